@@ -1,0 +1,16 @@
+// The process-wide view and control state shared by main, the frame and the input callbacks.
+#pragma once
+
+#include <cstdint>
+
+// Shading mode 1...4, advanced by R; the shaders receive it as "renderingType".
+extern std::int32_t renderingType;
+// 0 draws the ten objects as quads, 1 as cubes; toggled by S.
+extern std::int32_t showCubes;
+// True while P is held: polygons are drawn as lines.
+extern bool wireframeHeld;
+// Seconds between the last two frames, and the time of the last frame, as read from glfwGetTime.
+extern float frameDelta;
+extern float lastFrameTime;
+// Writable because window creation takes it as the title buffer.
+extern char windowTitle[];

@@ -1,0 +1,59 @@
+#include <glad/gl.h>
+
+#include <GLFW/glfw3.h>
+
+#include <cstdio>
+#include <iostream>
+
+#include "app/controls.h"
+#include "app/globals.h"
+#include "gpu/shader_program.h"
+
+int main(int /*argc*/, char** /*argv*/) {
+    if (!glfwInit()) {
+        return -1;
+    }
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+
+    GLFWwindow* window = glfwCreateWindow(800, 600, windowTitle, nullptr, nullptr);
+    if (window == nullptr) {
+        glfwTerminate();
+        return -1;
+    }
+    glfwMakeContextCurrent(window);
+
+    if (gladLoadGL(glfwGetProcAddress) == 0) {
+        std::cout << "Failed to initialize GLAD" << std::endl;
+        glfwTerminate();
+        return -1;
+    }
+
+    glEnable(GL_DEPTH_TEST);
+    std::printf("%s\n", reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+
+    ShaderProgram shader("Tessaravine_Colors_shader.vs", "Tessaravine_Colors_shader.fs");
+
+    glUseProgram(shader.programId);
+    glUniform1i(glGetUniformLocation(shader.programId, "texture1"), 0);
+    glUniform1i(glGetUniformLocation(shader.programId, "texture2"), 1);
+
+    glClearColor(0.2f, 0.3f, 0.3f, 1.0f);
+    glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
+    glfwSetKeyCallback(window, onKey);
+
+    while (!glfwWindowShouldClose(window)) {
+        float now = static_cast<float>(glfwGetTime());
+        frameDelta = now - lastFrameTime;
+        lastFrameTime = now;
+
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+        glfwSwapBuffers(window);
+        glfwPollEvents();
+    }
+
+    glfwTerminate();
+    return 0;
+}
