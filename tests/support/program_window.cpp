@@ -1,0 +1,219 @@
+#include "program_window.h"
+
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stb_image_write.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+void sleepSeconds(double seconds) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+ProgramRun::ProgramRun(const LaunchOptions& options) {
+    char path[] = "/tmp/program_output_XXXXXX";
+    int outputFd = mkstemp(path);
+    outputPath_ = path;
+    pid_ = fork();
+    if (pid_ == 0) {
+        dup2(outputFd, STDOUT_FILENO);
+        close(outputFd);
+        for (const auto& [name, value] : options.setEnv) {
+            setenv(name.c_str(), value.c_str(), 1);
+        }
+        for (const auto& name : options.unsetEnv) {
+            unsetenv(name.c_str());
+        }
+        if (chdir(options.workDir.c_str()) == 0) {
+            execl(options.executable.c_str(), options.executable.c_str(),
+                  static_cast<char*>(nullptr));
+        }
+        _exit(127);
+    }
+    close(outputFd);
+}
+
+ProgramRun::~ProgramRun() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    unlink(outputPath_.c_str());
+}
+
+int ProgramRun::waitForExit(double seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (pid_ > 0) {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+            return -1;
+        }
+        sleepSeconds(0.02);
+    }
+    return -1;
+}
+
+bool ProgramRun::running() { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+std::string ProgramRun::output() const {
+    std::ifstream file(outputPath_, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+Rgb Screenshot::at(int x, int y) const {
+    const unsigned char* p = &rgb[3 * (static_cast<std::size_t>(y) * width + x)];
+    return {p[0], p[1], p[2]};
+}
+
+double Screenshot::shareNear(int x0, int y0, int x1, int y1, Rgb colour, int tolerance) const {
+    int near = 0;
+    int all = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            Rgb p = at(x, y);
+            ++all;
+            if (std::abs(p.r - colour.r) <= tolerance && std::abs(p.g - colour.g) <= tolerance &&
+                std::abs(p.b - colour.b) <= tolerance) {
+                ++near;
+            }
+        }
+    }
+    return all == 0 ? 0.0 : static_cast<double>(near) / all;
+}
+
+bool Screenshot::savePng(const std::string& path) const {
+    return stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3) != 0;
+}
+
+XSession::XSession() : display_(XOpenDisplay(nullptr)) {}
+
+XSession::~XSession() {
+    if (display_ != nullptr) {
+        XCloseDisplay(display_);
+    }
+}
+
+std::string XSession::windowName(Window window) {
+    char* name = nullptr;
+    std::string result;
+    if (XFetchName(display_, window, &name) != 0 && name != nullptr) {
+        result = name;
+        XFree(name);
+    }
+    return result;
+}
+
+Window XSession::waitForWindow(const std::string& title, double seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        Window found = 0;
+        if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
+            for (unsigned int i = 0; i < count && found == 0; ++i) {
+                XWindowAttributes attributes;
+                if (XGetWindowAttributes(display_, children[i], &attributes) &&
+                    attributes.map_state == IsViewable && windowName(children[i]) == title) {
+                    found = children[i];
+                }
+            }
+            XFree(children);
+        }
+        if (found != 0) {
+            return found;
+        }
+        sleepSeconds(0.05);
+    }
+    return 0;
+}
+
+void XSession::windowSize(Window window, int& width, int& height) {
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display_, window, &attributes);
+    width = attributes.width;
+    height = attributes.height;
+}
+
+Screenshot XSession::capture(Window window) {
+    Screenshot shot;
+    int width = 0;
+    int height = 0;
+    windowSize(window, width, height);
+    XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return shot;
+    }
+    // The channel positions come from the visual, not from an assumed byte order.
+    auto channel = [](unsigned long pixel, unsigned long mask) {
+        return static_cast<unsigned char>((pixel & mask) >> __builtin_ctzl(mask));
+    };
+    shot.width = width;
+    shot.height = height;
+    shot.rgb.resize(static_cast<std::size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            unsigned long pixel = XGetPixel(image, x, y);
+            unsigned char* p = &shot.rgb[3 * (static_cast<std::size_t>(y) * width + x)];
+            p[0] = channel(pixel, image->red_mask);
+            p[1] = channel(pixel, image->green_mask);
+            p[2] = channel(pixel, image->blue_mask);
+        }
+    }
+    XDestroyImage(image);
+    return shot;
+}
+
+void XSession::focus(Window window) {
+    XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);
+    XSync(display_, False);
+}
+
+void XSession::key(const char* keyName, bool down) {
+    KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(keyName));
+    XTestFakeKeyEvent(display_, code, down ? True : False, CurrentTime);
+    XSync(display_, False);
+}
+
+void XSession::keyDown(const char* keyName) { key(keyName, true); }
+void XSession::keyUp(const char* keyName) { key(keyName, false); }
+
+void XSession::tapKey(const char* keyName) {
+    keyDown(keyName);
+    sleepSeconds(0.05);
+    keyUp(keyName);
+}
+
+void XSession::moveMouseBy(int dx, int dy) {
+    XTestFakeRelativeMotionEvent(display_, dx, dy, CurrentTime);
+    XSync(display_, False);
+}
+
+void XSession::scroll(int clicks) {
+    unsigned int button = clicks > 0 ? 4 : 5;
+    for (int i = 0; i < std::abs(clicks); ++i) {
+        XTestFakeButtonEvent(display_, button, True, CurrentTime);
+        XTestFakeButtonEvent(display_, button, False, CurrentTime);
+        XSync(display_, False);
+        sleepSeconds(0.02);
+    }
+}

@@ -1,0 +1,85 @@
+// Runs the real program in a process of its own and drives its window through the X server.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct LaunchOptions {
+    std::string executable;
+    std::string workDir;
+    std::vector<std::pair<std::string, std::string>> setEnv;
+    std::vector<std::string> unsetEnv;
+};
+
+// One run of the program, its standard output collected in a file. The destructor kills a run
+// that is still going, so a failed test leaves no window behind.
+class ProgramRun {
+public:
+    explicit ProgramRun(const LaunchOptions& options);
+    ~ProgramRun();
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+
+    // The exit status (0...255), or -1 when the program was still running after the timeout
+    // and had to be killed.
+    int waitForExit(double seconds);
+    bool running();
+    // Everything the program has written to standard output so far.
+    std::string output() const;
+
+private:
+    pid_t pid_ = -1;
+    std::string outputPath_;
+};
+
+struct Rgb {
+    int r = 0;
+    int g = 0;
+    int b = 0;
+};
+
+// A window's pixels, row 0 at the top, as the X server shows them.
+struct Screenshot {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;
+    Rgb at(int x, int y) const;
+    // Share of the pixels in the rectangle whose colour lies within tolerance of colour.
+    double shareNear(int x0, int y0, int x1, int y1, Rgb colour, int tolerance) const;
+    bool savePng(const std::string& path) const;
+};
+
+// A connection to the X server named by DISPLAY, with the XTest input of a real user.
+class XSession {
+public:
+    XSession();
+    ~XSession();
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+
+    bool connected() const { return display_ != nullptr; }
+    // The top-level window whose name is title, waiting up to seconds for it to be mapped;
+    // 0 when none appeared.
+    Window waitForWindow(const std::string& title, double seconds);
+    std::string windowName(Window window);
+    void windowSize(Window window, int& width, int& height);
+    Screenshot capture(Window window);
+    // Gives window the keyboard, as a window manager would on a click.
+    void focus(Window window);
+    void keyDown(const char* keyName);
+    void keyUp(const char* keyName);
+    void tapKey(const char* keyName);
+    void moveMouseBy(int dx, int dy);
+    // Positive clicks scroll up (away from the user), negative ones down.
+    void scroll(int clicks);
+
+private:
+    void key(const char* keyName, bool down);
+    Display* display_ = nullptr;
+};
+
+void sleepSeconds(double seconds);
