@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs the program from its build directory.
+# Without a display it runs the program on a private X server, saves a screenshot of its
+# window and prints the picture's path.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/common.sh
+
+install_missing_packages
+cmake --preset default >/dev/null
+cmake --build build/debug -j "$(nproc)"
+
+cd build/debug
+if [ -n "${DISPLAY:-}" ]; then
+  exec ./Tessaravine_Colors
+fi
+
+echo "No display is set: running on a private X server and taking a screenshot."
+start_private_display
+./Tessaravine_Colors &
+program_pid=$!
+./window_shot Tessaravine_Colors 3 "$PWD/screenshot.png"
+wait "$program_pid"
+echo "Screenshot: $PWD/screenshot.png"
