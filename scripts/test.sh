@@ -19,7 +19,8 @@ fi
 
 status=0
 ctest --preset default -j "$jobs" || status=1
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+# Slow unwinding reaches the GLFW frame beneath the driver's leaks that the suppressions name.
+ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
   ctest --preset asan -j "$jobs" || status=1

@@ -8,6 +8,7 @@
 #include "app/controls.h"
 #include "app/globals.h"
 #include "gpu/shader_program.h"
+#include "view/fly_camera.h"
 
 int main(int /*argc*/, char** /*argv*/) {
     if (!glfwInit()) {
@@ -42,6 +43,8 @@ int main(int /*argc*/, char** /*argv*/) {
     glClearColor(0.2f, 0.3f, 0.3f, 1.0f);
     glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
     glfwSetKeyCallback(window, onKey);
+    glfwSetCursorPosCallback(window, onCursorPos);
+    glfwSetScrollCallback(window, onScroll);
 
     while (!glfwWindowShouldClose(window)) {
         float now = static_cast<float>(glfwGetTime());

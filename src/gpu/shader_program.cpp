@@ -9,7 +9,8 @@
 namespace {
 
 // Ends every build message, so a reader sees where a driver log stops.
-constexpr const char* logSeparator = "\n -- --------------------------------------------------- -- ";
+constexpr const char* logSeparator =
+    "\n -- --------------------------------------------------- -- ";
 
 // The log buffer of one check; drivers cut longer logs to fit, terminator included.
 constexpr GLsizei logCapacity = 1024;

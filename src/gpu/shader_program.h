@@ -9,13 +9,13 @@
 // fixed text. A failed build is never fatal: programId then names an unlinked program, and the
 // draws that use it are rejected by GL. The program object is never deleted by this class.
 class ShaderProgram {
-public:
+  public:
     // Paths are opened as passed, relative ones against the working directory.
     ShaderProgram(const char* vertexPath, const char* fragmentPath);
 
     GLuint programId = 0;
 
-private:
+  private:
     // Creates and compiles one stage, reporting a failed compile under type.
     static GLuint compileStage(GLenum stage, const std::string& source, const char* type);
     // type is "VERTEX", "FRAGMENT" or "PROGRAM"; only "PROGRAM" checks a link status.

@@ -20,10 +20,12 @@ std::string expectedVersionLine() {
     return std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION))) + "\n";
 }
 
-LaunchOptions fromBuildDirectory() { return {PROGRAM_PATH, PROGRAM_DIR, {}, {}}; }
+LaunchOptions fromBuildDirectory() {
+    return {PROGRAM_PATH, PROGRAM_DIR, {}, {}};
+}
 
 class ProgramRunTest : public GlTest {
-protected:
+  protected:
     void SetUp() override {
         GlTest::SetUp();
         ASSERT_TRUE(x.connected());
@@ -60,6 +62,22 @@ TEST_F(ProgramRunTest, PrintsTheVersionOpensItsWindowAndEscEndsItWithStatusZero)
     EXPECT_EQ(run.output(), expectedVersionLine());
 }
 
+TEST_F(ProgramRunTest, MouseMotionAndScrollingNeitherCrashNorPrint) {
+    ProgramRun run(fromBuildDirectory());
+    ASSERT_NE(showWindow(), 0u);
+    for (int step = 0; step < 20; ++step) {
+        x.moveMouseBy(step % 2 == 0 ? 37 : -15, step % 3 == 0 ? -400 : 90);
+        sleepSeconds(0.02);
+    }
+    x.scroll(30);
+    x.scroll(-150);
+    sleepSeconds(0.3);
+    EXPECT_TRUE(run.running());
+    x.tapKey("Escape");
+    EXPECT_EQ(run.waitForExit(exitSeconds), 0);
+    EXPECT_EQ(run.output(), expectedVersionLine());
+}
+
 struct FailedStart {
     const char* name;
     LaunchOptions options;
@@ -76,8 +94,7 @@ TEST_P(FailedStartTest, ExitsWithMinusOneAndPrintsNothing) {
 INSTANTIATE_TEST_SUITE_P(
     , FailedStartTest,
     testing::Values(
-        FailedStart{"NoDisplay",
-                    {PROGRAM_PATH, PROGRAM_DIR, {}, {"DISPLAY", "WAYLAND_DISPLAY"}}},
+        FailedStart{"NoDisplay", {PROGRAM_PATH, PROGRAM_DIR, {}, {"DISPLAY", "WAYLAND_DISPLAY"}}},
         // The driver then offers no 3.3 core context, so window creation fails.
         FailedStart{"NoCore33Context",
                     {PROGRAM_PATH, PROGRAM_DIR, {{"MESA_GL_VERSION_OVERRIDE", "3.2"}}, {}}}),

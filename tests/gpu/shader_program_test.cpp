@@ -29,7 +29,7 @@ void main() { fragColor = vec4(1.0); }
 
 // Shader sources written to a private folder for one test.
 class ShaderProgramTest : public GlTest {
-protected:
+  protected:
     void SetUp() override {
         GlTest::SetUp();
         char pattern[] = "/tmp/shader_program_test_XXXXXX";
@@ -159,8 +159,8 @@ TEST_F(ShaderProgramTest, LogLongerThanTheBufferIsCutTo1023Characters) {
     ShaderProgram program(vertex.c_str(), fragment.c_str());
     std::string output = capture.finish();
 
-    std::string expected = "ERROR::SHADER_COMPILATION_ERROR of type: FRAGMENT\n" +
-                           fullLog.substr(0, 1023) + separator;
+    std::string expected =
+        "ERROR::SHADER_COMPILATION_ERROR of type: FRAGMENT\n" + fullLog.substr(0, 1023) + separator;
     EXPECT_EQ(output.rfind(expected, 0), 0u) << output.substr(0, 200);
 }
 
@@ -213,11 +213,9 @@ TEST_F(GlTest, ShippedShadersLinkWithEveryUniformActiveAndFixedAttributeLocation
         uniforms[name] = type;
     }
     const std::map<std::string, GLenum> expectedUniforms = {
-        {"model", GL_FLOAT_MAT4},      {"view", GL_FLOAT_MAT4},
-        {"projection", GL_FLOAT_MAT4}, {"texture1", GL_SAMPLER_2D},
-        {"texture2", GL_SAMPLER_2D},   {"renderingType", GL_INT},
-        {"objectType", GL_INT},        {"objectColor", GL_FLOAT_VEC3},
-        {"lightColor", GL_FLOAT_VEC3},
+        {"model", GL_FLOAT_MAT4},    {"view", GL_FLOAT_MAT4},        {"projection", GL_FLOAT_MAT4},
+        {"texture1", GL_SAMPLER_2D}, {"texture2", GL_SAMPLER_2D},    {"renderingType", GL_INT},
+        {"objectType", GL_INT},      {"objectColor", GL_FLOAT_VEC3}, {"lightColor", GL_FLOAT_VEC3},
     };
     EXPECT_EQ(uniforms, expectedUniforms);
 

@@ -62,7 +62,9 @@ StdoutCapture::StdoutCapture() {
     dup2(captureFd_, STDOUT_FILENO);
 }
 
-StdoutCapture::~StdoutCapture() { finish(); }
+StdoutCapture::~StdoutCapture() {
+    finish();
+}
 
 std::string StdoutCapture::finish() {
     if (savedFd_ < 0) {

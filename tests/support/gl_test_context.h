@@ -10,7 +10,7 @@
 
 // Base fixture of every GL test: the context is created once per process and stays current.
 class GlTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override;
     // The hidden window; its default framebuffer is 800 x 600, as the program's.
     static GLFWwindow* window();
@@ -22,14 +22,14 @@ void expectNoGlError();
 // Redirects the process's standard output (file descriptor 1) into a temporary file until
 // finish(), so the exact bytes the code under test prints can be compared.
 class StdoutCapture {
-public:
+  public:
     StdoutCapture();
     ~StdoutCapture();
     StdoutCapture(const StdoutCapture&) = delete;
     StdoutCapture& operator=(const StdoutCapture&) = delete;
     std::string finish();
 
-private:
+  private:
     int savedFd_ = -1;
     int captureFd_ = -1;
 };

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stb_image_write.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +25,8 @@ ProgramRun::ProgramRun(const LaunchOptions& options) {
     outputPath_ = path;
     pid_ = fork();
     if (pid_ == 0) {
+        // A test process that dies must not leave its program running on the X server.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         dup2(outputFd, STDOUT_FILENO);
         close(outputFd);
         for (const auto& [name, value] : options.setEnv) {
@@ -68,7 +71,9 @@ int ProgramRun::waitForExit(double seconds) {
     return -1;
 }
 
-bool ProgramRun::running() { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+bool ProgramRun::running() {
+    return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0;
+}
 
 std::string ProgramRun::output() const {
     std::ifstream file(outputPath_, std::ios::binary);
@@ -102,7 +107,19 @@ bool Screenshot::savePng(const std::string& path) const {
     return stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3) != 0;
 }
 
-XSession::XSession() : display_(XOpenDisplay(nullptr)) {}
+namespace {
+
+// Windows of other programs come and go while the tree is walked; a request on one that has
+// just gone must not end the test process, as Xlib's default handler would.
+int ignoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+}  // namespace
+
+XSession::XSession() : display_(XOpenDisplay(nullptr)) {
+    XSetErrorHandler(ignoreXError);
+}
 
 XSession::~XSession() {
     if (display_ != nullptr) {
@@ -130,7 +147,7 @@ Window XSession::waitForWindow(const std::string& title, double seconds) {
         Window found = 0;
         if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
             for (unsigned int i = 0; i < count && found == 0; ++i) {
-                XWindowAttributes attributes;
+                XWindowAttributes attributes{};
                 if (XGetWindowAttributes(display_, children[i], &attributes) &&
                     attributes.map_state == IsViewable && windowName(children[i]) == title) {
                     found = children[i];
@@ -147,7 +164,7 @@ Window XSession::waitForWindow(const std::string& title, double seconds) {
 }
 
 void XSession::windowSize(Window window, int& width, int& height) {
-    XWindowAttributes attributes;
+    XWindowAttributes attributes{};
     XGetWindowAttributes(display_, window, &attributes);
     width = attributes.width;
     height = attributes.height;
@@ -194,8 +211,12 @@ void XSession::key(const char* keyName, bool down) {
     XSync(display_, False);
 }
 
-void XSession::keyDown(const char* keyName) { key(keyName, true); }
-void XSession::keyUp(const char* keyName) { key(keyName, false); }
+void XSession::keyDown(const char* keyName) {
+    key(keyName, true);
+}
+void XSession::keyUp(const char* keyName) {
+    key(keyName, false);
+}
 
 void XSession::tapKey(const char* keyName) {
     keyDown(keyName);

@@ -18,7 +18,7 @@ struct LaunchOptions {
 // One run of the program, its standard output collected in a file. The destructor kills a run
 // that is still going, so a failed test leaves no window behind.
 class ProgramRun {
-public:
+  public:
     explicit ProgramRun(const LaunchOptions& options);
     ~ProgramRun();
     ProgramRun(const ProgramRun&) = delete;
@@ -31,7 +31,7 @@ public:
     // Everything the program has written to standard output so far.
     std::string output() const;
 
-private:
+  private:
     pid_t pid_ = -1;
     std::string outputPath_;
 };
@@ -55,7 +55,7 @@ struct Screenshot {
 
 // A connection to the X server named by DISPLAY, with the XTest input of a real user.
 class XSession {
-public:
+  public:
     XSession();
     ~XSession();
     XSession(const XSession&) = delete;
@@ -77,7 +77,7 @@ public:
     // Positive clicks scroll up (away from the user), negative ones down.
     void scroll(int clicks);
 
-private:
+  private:
     void key(const char* keyName, bool down);
     Display* display_ = nullptr;
 };
