@@ -1,0 +1,17 @@
+// The two 2D textures the shaders sample, decoded from image files and uploaded to GL.
+#pragma once
+
+#include <glad/gl.h>
+
+// Makes every later decode return rows bottom-up, matching GL's lower-left texture origin, so
+// texture coordinate (0, 0) samples the image's bottom-left pixel. The switch is process-wide and
+// stays on; call it once before the first createTexture.
+void flipImagesOnLoad();
+
+// Creates a GL_TEXTURE_2D from the image at path (relative paths against the working directory),
+// uploaded as format, which is GL_RGB or GL_RGBA, with unsigned-byte components, GL_REPEAT wrap,
+// GL_LINEAR filters and a generated mipmap chain. When the file is missing or cannot be decoded,
+// prints failureMessage and a newline to standard output and leaves the texture without images
+// (it samples as black). Returns the texture's name either way, still bound to GL_TEXTURE_2D of
+// the active unit. Needs a current GL context.
+GLuint createTexture(const char* path, GLenum format, const char* failureMessage);

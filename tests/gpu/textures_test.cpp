@@ -1,0 +1,287 @@
+#include "gpu/textures.h"
+
+#include <stb_image.h>
+
+#include <algorithm>
+#include <array>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "gl_test_context.h"
+
+namespace {
+
+using Texel = std::array<int, 4>;
+
+// Names each parameterised case after its own name field.
+template <typename Case>
+std::string caseName(const testing::TestParamInfo<Case>& info) {
+    return info.param.name;
+}
+
+const char* const picture1 = RESOURCE_DIR "/image_icon1.jpg";
+const char* const picture2 = RESOURCE_DIR "/image_icon2_w_transparency.png";
+const char* const truncatedPng = FIXTURE_DIR "/truncated.png";
+const char* const missingFile = FIXTURE_DIR "/no_such_image.png";
+
+// The fixtures' pixels as tools/draw_test_fixtures.cpp draws them, x from the left and y from the
+// top row of the file.
+int patternChannel(int x, int y, int c) {
+    return (20 + 70 * x + 30 * y + 90 * c) % 256;
+}
+int patternAlpha(int x, int y) {
+    return 255 - 50 * x - 20 * y;
+}
+// grey_16x16.jpg: one flat grey per 8 x 8 block, top row of blocks first.
+int blockGrey(int x, int y) {
+    const int greys[2][2] = {{30, 90}, {160, 230}};
+    return greys[y / 8][x / 8];
+}
+
+enum class Picture { Colour, ColourAlpha, Grey };
+
+// The RGBA texel a correct upload of the file's pixel (x, y) gives; textures without alpha read
+// back as opaque.
+Texel expectedTexel(Picture picture, GLenum format, int x, int y) {
+    if (picture == Picture::Grey) {
+        int grey = blockGrey(x, y);
+        return {grey, grey, grey, 255};
+    }
+    int alpha = picture == Picture::ColourAlpha && format == GL_RGBA ? patternAlpha(x, y) : 255;
+    return {patternChannel(x, y, 0), patternChannel(x, y, 1), patternChannel(x, y, 2), alpha};
+}
+
+GLint levelParameter(GLint level, GLenum name) {
+    GLint value = -1;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, level, name, &value);
+    return value;
+}
+
+// Level 0 of the texture bound to GL_TEXTURE_2D as RGBA texels, bottom row first as GL stores it.
+std::vector<Texel> boundTexels() {
+    GLint width = levelParameter(0, GL_TEXTURE_WIDTH);
+    GLint height = levelParameter(0, GL_TEXTURE_HEIGHT);
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(width * height * 4));
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+    std::vector<Texel> texels;
+    for (std::size_t i = 0; i < bytes.size(); i += 4) {
+        texels.push_back({bytes[i], bytes[i + 1], bytes[i + 2], bytes[i + 3]});
+    }
+    return texels;
+}
+
+// Width and height of every level of the bound texture down to the first absent one.
+std::vector<std::array<GLint, 2>> boundLevelSizes() {
+    std::vector<std::array<GLint, 2>> sizes;
+    for (GLint level = 0; levelParameter(level, GL_TEXTURE_WIDTH) > 0; ++level) {
+        sizes.push_back(
+            {levelParameter(level, GL_TEXTURE_WIDTH), levelParameter(level, GL_TEXTURE_HEIGHT)});
+    }
+    return sizes;
+}
+
+GLint integerState(GLenum name) {
+    GLint value = 0;
+    glGetIntegerv(name, &value);
+    return value;
+}
+
+// Decodes with the flip switched on, as the program does, and deletes every texture it made.
+class TexturesTest : public GlTest {
+  protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        flipImagesOnLoad();
+    }
+    void TearDown() override {
+        glDeleteTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
+    }
+    GLuint load(const std::string& path, GLenum format, const char* failureMessage) {
+        textures_.push_back(createTexture(path.c_str(), format, failureMessage));
+        return textures_.back();
+    }
+
+  private:
+    std::vector<GLuint> textures_;
+};
+
+std::string fixture(const char* name) {
+    return std::string(FIXTURE_DIR "/") + name;
+}
+
+TEST_F(TexturesTest, TexelZeroZeroIsTheFilesBottomLeftPixel) {
+    load(fixture("rgb_3x2.png"), GL_RGB, "unexpected failure");
+    std::vector<Texel> texels = boundTexels();
+    ASSERT_EQ(texels.size(), 6u);
+    // rgb_3x2.png's bottom-left pixel is (50, 140, 230), its top-left (20, 110, 200).
+    EXPECT_EQ(texels[0], (Texel{50, 140, 230, 255}));
+    EXPECT_EQ(texels[3], (Texel{20, 110, 200, 255}));
+    expectNoGlError();
+}
+
+TEST_F(TexturesTest, RepeatsAndFiltersLinearlyAndStaysBound) {
+    GLuint texture = load(fixture("rgb_3x2.png"), GL_RGB, "unexpected failure");
+    EXPECT_EQ(static_cast<GLuint>(integerState(GL_TEXTURE_BINDING_2D)), texture);
+    auto parameter = [](GLenum name) {
+        GLint value = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, name, &value);
+        return value;
+    };
+    EXPECT_EQ(parameter(GL_TEXTURE_WRAP_S), GL_REPEAT);
+    EXPECT_EQ(parameter(GL_TEXTURE_WRAP_T), GL_REPEAT);
+    EXPECT_EQ(parameter(GL_TEXTURE_MIN_FILTER), GL_LINEAR);
+    EXPECT_EQ(parameter(GL_TEXTURE_MAG_FILTER), GL_LINEAR);
+    expectNoGlError();
+}
+
+TEST_F(TexturesTest, BuildsTheMipmapChainDownToOneTexel) {
+    load(fixture("rgb_5x3.png"), GL_RGB, "unexpected failure");
+    // Each level halves both sides, rounding down, and no side goes below 1.
+    EXPECT_EQ(boundLevelSizes(), (std::vector<std::array<GLint, 2>>{{5, 3}, {2, 1}, {1, 1}}));
+    expectNoGlError();
+}
+
+struct UploadCase {
+    const char* name;
+    const char* file;
+    GLenum format;
+    int width;
+    int height;
+    Picture picture;
+};
+
+void PrintTo(const UploadCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// Every case is exact: the PNGs are lossless, and each 8 x 8 block of the grey JPEG is flat, which
+// a JPEG round trip keeps exactly.
+
+const UploadCase uploadCases[] = {
+    {"rgb_1_wide", "rgb_1x4.png", GL_RGB, 1, 4, Picture::Colour},
+    {"rgb_3_wide", "rgb_3x2.png", GL_RGB, 3, 2, Picture::Colour},
+    {"rgb_5_wide", "rgb_5x3.png", GL_RGB, 5, 3, Picture::Colour},
+    {"rgb_png_as_rgba", "rgb_5x3.png", GL_RGBA, 5, 3, Picture::Colour},
+    {"rgba_png_as_rgba", "rgba_3x2.png", GL_RGBA, 3, 2, Picture::ColourAlpha},
+    {"rgba_png_as_rgb", "rgba_3x2.png", GL_RGB, 3, 2, Picture::ColourAlpha},
+    {"grey_jpeg_as_rgb", "grey_16x16.jpg", GL_RGB, 16, 16, Picture::Grey},
+    {"grey_jpeg_as_rgba", "grey_16x16.jpg", GL_RGBA, 16, 16, Picture::Grey},
+};
+
+class TextureUploadTest : public TexturesTest, public testing::WithParamInterface<UploadCase> {};
+
+TEST_P(TextureUploadTest, UploadsEveryPixelBottomRowFirstAndRestoresTheUnpackAlignment) {
+    const UploadCase& c = GetParam();
+    StdoutCapture capture;
+    load(fixture(c.file), c.format, "unexpected failure");
+    EXPECT_EQ(capture.finish(), "");
+    EXPECT_EQ(integerState(GL_UNPACK_ALIGNMENT), 4);
+    ASSERT_EQ(levelParameter(0, GL_TEXTURE_WIDTH), c.width);
+    ASSERT_EQ(levelParameter(0, GL_TEXTURE_HEIGHT), c.height);
+
+    std::vector<Texel> texels = boundTexels();
+    for (int row = 0; row < c.height; ++row) {
+        int fileRow = c.height - 1 - row;
+        for (int x = 0; x < c.width; ++x) {
+            EXPECT_EQ(texels[static_cast<std::size_t>(row * c.width + x)],
+                      expectedTexel(c.picture, c.format, x, fileRow))
+                << "texel (" << x << ", " << row << ")";
+        }
+    }
+    expectNoGlError();
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, TextureUploadTest, testing::ValuesIn(uploadCases),
+                         caseName<UploadCase>);
+
+struct FailureCase {
+    const char* name;
+    const char* texture1File;
+    const char* texture2File;
+    const char* expectedOutput;
+    // 0 when texture 1 is the one that fails, 1 for texture 2.
+    int failing;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const FailureCase failureCases[] = {
+    {"texture_1_missing", missingFile, picture2, "Failed to load texture 1\n", 0},
+    {"texture_1_truncated", truncatedPng, picture2, "Failed to load texture 1\n", 0},
+    {"texture_2_missing", picture1, missingFile, "Failed to load texture 2\n", 1},
+    {"texture_2_truncated", picture1, truncatedPng, "Failed to load texture 2\n", 1},
+};
+
+class TextureFailureTest : public TexturesTest, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(TextureFailureTest, PrintsItsMessageLeavesAnEmptyTextureAndTheOtherStillLoads) {
+    const FailureCase& c = GetParam();
+    StdoutCapture capture;
+    GLuint textures[2] = {load(c.texture1File, GL_RGB, "Failed to load texture 1"),
+                          load(c.texture2File, GL_RGBA, "Failed to load texture 2")};
+    EXPECT_EQ(capture.finish(), c.expectedOutput);
+
+    for (int i = 0; i < 2; ++i) {
+        glBindTexture(GL_TEXTURE_2D, textures[i]);
+        EXPECT_TRUE(glIsTexture(textures[i]));
+        if (i == c.failing) {
+            EXPECT_EQ(levelParameter(0, GL_TEXTURE_WIDTH), 0) << "texture " << i + 1;
+        } else {
+            EXPECT_GT(levelParameter(0, GL_TEXTURE_WIDTH), 0) << "texture " << i + 1;
+        }
+    }
+    expectNoGlError();
+}
+
+INSTANTIATE_TEST_SUITE_P(BadFiles, TextureFailureTest, testing::ValuesIn(failureCases),
+                         caseName<FailureCase>);
+
+TEST_F(TexturesTest, ShippedPicturesDecodeToThreeAndFourChannelsAtMost512Square) {
+    const struct {
+        const char* path;
+        int channels;
+    } pictures[] = {{picture1, 3}, {picture2, 4}};
+    for (const auto& picture : pictures) {
+        int width = 0;
+        int height = 0;
+        int channels = 0;
+        ASSERT_EQ(stbi_info(picture.path, &width, &height, &channels), 1) << picture.path;
+        EXPECT_EQ(channels, picture.channels) << picture.path;
+        EXPECT_LE(width, 512) << picture.path;
+        EXPECT_LE(height, 512) << picture.path;
+    }
+}
+
+TEST_F(TexturesTest, ShippedPicturesLoadSilentlyWithFullMipmapsAndPicture2IsPartlyTransparent) {
+    StdoutCapture capture;
+    GLuint texture1 = load(picture1, GL_RGB, "Failed to load texture 1");
+    GLuint texture2 = load(picture2, GL_RGBA, "Failed to load texture 2");
+    EXPECT_EQ(capture.finish(), "");
+
+    for (GLuint texture : {texture1, texture2}) {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        std::vector<std::array<GLint, 2>> sizes = boundLevelSizes();
+        ASSERT_FALSE(sizes.empty());
+        for (std::size_t level = 1; level < sizes.size(); ++level) {
+            EXPECT_EQ(sizes[level][0], std::max(1, sizes[level - 1][0] / 2)) << "level " << level;
+            EXPECT_EQ(sizes[level][1], std::max(1, sizes[level - 1][1] / 2)) << "level " << level;
+        }
+        EXPECT_EQ(sizes.back(), (std::array<GLint, 2>{1, 1}));
+    }
+
+    glBindTexture(GL_TEXTURE_2D, texture2);
+    int transparent = 0;
+    int opaque = 0;
+    for (const Texel& texel : boundTexels()) {
+        transparent += texel[3] == 0;
+        opaque += texel[3] == 255;
+    }
+    EXPECT_GT(transparent, 0);
+    EXPECT_GT(opaque, 0);
+    expectNoGlError();
+}
+
+}  // namespace

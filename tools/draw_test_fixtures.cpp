@@ -1,0 +1,174 @@
+// Writes the small images the texture tests load: draw_test_fixtures FOLDER. The pixel formulas
+// here are restated in tests/gpu/textures_test.cpp, which derives its expected texels from them.
+#include <stb_image_write.h>
+
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+// Channel c of the pixel in column x and row y (rows counted from the top of the file). Steps of
+// 30 per row and 70 per column keep every pixel of a small fixture distinct.
+unsigned char patternChannel(int x, int y, int c) {
+    return static_cast<unsigned char>((20 + 70 * x + 30 * y + 90 * c) % 256);
+}
+unsigned char patternAlpha(int x, int y) {
+    return static_cast<unsigned char>(255 - 50 * x - 20 * y);
+}
+
+Bytes patternPixels(int width, int height, int channels) {
+    Bytes pixels;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                pixels.push_back(patternChannel(x, y, c));
+            }
+            if (channels == 4) {
+                pixels.push_back(patternAlpha(x, y));
+            }
+        }
+    }
+    return pixels;
+}
+
+bool writePattern(const std::string& path, int width, int height, int channels) {
+    Bytes pixels = patternPixels(width, height, channels);
+    return stbi_write_png(path.c_str(), width, height, channels, pixels.data(), width * channels) !=
+           0;
+}
+
+bool writeFile(const std::string& path, const Bytes& bytes) {
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(file);
+}
+
+// Packs Huffman codes most significant bit first, stuffing a zero byte after every 0xFF as JPEG
+// entropy data requires.
+class BitWriter {
+  public:
+    explicit BitWriter(Bytes& out) : out_(out) {}
+    void put(unsigned bits, int length) {
+        for (int i = length - 1; i >= 0; --i) {
+            pending_ = static_cast<unsigned>((pending_ << 1) | ((bits >> i) & 1u));
+            if (++pendingCount_ == 8) {
+                out_.push_back(static_cast<unsigned char>(pending_));
+                if (pending_ == 0xFF) {
+                    out_.push_back(0);
+                }
+                pending_ = 0;
+                pendingCount_ = 0;
+            }
+        }
+    }
+    // Pads the last byte with one bits.
+    void finish() {
+        while (pendingCount_ != 0) {
+            put(1, 1);
+        }
+    }
+
+  private:
+    Bytes& out_;
+    unsigned pending_ = 0;
+    int pendingCount_ = 0;
+};
+
+void putSegment(Bytes& out, unsigned char marker, const Bytes& body) {
+    std::size_t length = body.size() + 2;
+    out.insert(out.end(), {0xFF, marker, static_cast<unsigned char>(length >> 8),
+                           static_cast<unsigned char>(length & 0xFF)});
+    out.insert(out.end(), body.begin(), body.end());
+}
+
+// A baseline single-component (grey) JPEG whose 8 x 8 blocks are each one flat grey, given as
+// blockGreys row by row from the top. A flat block has only its DC term, so the encoder needs no
+// transform: the DC coefficient of a block of grey g is 8 (g - 128), and with every quantiser at 1
+// it decodes back to g. The writer in stb_image_write always stores three components, so it cannot
+// make this file.
+Bytes greyJpeg(int blocksWide, int blocksHigh, const std::vector<int>& blockGreys) {
+    Bytes out = {0xFF, 0xD8};
+    Bytes quantisers = {0x00};
+    quantisers.insert(quantisers.end(), 64, 1);
+    putSegment(out, 0xDB, quantisers);
+    int width = blocksWide * 8;
+    int height = blocksHigh * 8;
+    putSegment(
+        out, 0xC0,
+        {8, static_cast<unsigned char>(height >> 8), static_cast<unsigned char>(height),
+         static_cast<unsigned char>(width >> 8), static_cast<unsigned char>(width), 1, 1, 0x11, 0});
+    // DC table: the twelve size categories 0-11, each coded as its own number in four bits.
+    Bytes dcTable = {0x00, 0, 0, 0, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (unsigned char category = 0; category < 12; ++category) {
+        dcTable.push_back(category);
+    }
+    putSegment(out, 0xC4, dcTable);
+    // AC table: only end-of-block, coded as the single bit 0.
+    putSegment(out, 0xC4, {0x10, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00});
+    putSegment(out, 0xDA, {1, 1, 0x00, 0, 63, 0});
+
+    BitWriter bits(out);
+    int previous = 0;
+    for (int grey : blockGreys) {
+        int coefficient = 8 * (grey - 128);
+        int difference = coefficient - previous;
+        previous = coefficient;
+        int magnitude = difference < 0 ? -difference : difference;
+        int category = 0;
+        while ((magnitude >> category) != 0) {
+            ++category;
+        }
+        bits.put(static_cast<unsigned>(category), 4);
+        if (category > 0) {
+            // Negative differences are sent as their one's complement in category bits.
+            int extra = difference >= 0 ? difference : difference + (1 << category) - 1;
+            bits.put(static_cast<unsigned>(extra), category);
+        }
+        bits.put(0, 1);
+    }
+    bits.finish();
+    out.insert(out.end(), {0xFF, 0xD9});
+    return out;
+}
+
+void appendBytes(void* context, void* data, int size) {
+    auto* bytes = static_cast<Bytes*>(context);
+    auto* first = static_cast<unsigned char*>(data);
+    bytes->insert(bytes->end(), first, first + size);
+}
+
+// A valid 8 x 8 PNG cut off half-way, in the middle of its image data.
+Bytes truncatedPng() {
+    Bytes png;
+    Bytes pixels = patternPixels(8, 8, 3);
+    stbi_write_png_to_func(appendBytes, &png, 8, 8, 3, pixels.data(), 8 * 3);
+    png.resize(png.size() / 2);
+    return png;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: draw_test_fixtures FOLDER\n";
+        return 1;
+    }
+    const std::string folder = std::string(argv[1]) + "/";
+    // Rows of 3, 9 and 15 bytes, none a multiple of GL's default unpack alignment of 4.
+    bool written = writePattern(folder + "rgb_1x4.png", 1, 4, 3) &&
+                   writePattern(folder + "rgb_3x2.png", 3, 2, 3) &&
+                   writePattern(folder + "rgb_5x3.png", 5, 3, 3) &&
+                   writePattern(folder + "rgba_3x2.png", 3, 2, 4) &&
+                   writeFile(folder + "grey_16x16.jpg", greyJpeg(2, 2, {30, 90, 160, 230})) &&
+                   writeFile(folder + "truncated.png", truncatedPng());
+    if (!written) {
+        std::cerr << "cannot write the fixtures into " << folder << '\n';
+        return 1;
+    }
+    return 0;
+}
