@@ -6,8 +6,11 @@
 #include <iostream>
 
 #include "app/controls.h"
+#include "app/frame_renderer.h"
 #include "app/globals.h"
+#include "gpu/scene_meshes.h"
 #include "gpu/shader_program.h"
+#include "gpu/textures.h"
 #include "view/fly_camera.h"
 
 int main(int /*argc*/, char** /*argv*/) {
@@ -36,6 +39,15 @@ int main(int /*argc*/, char** /*argv*/) {
 
     ShaderProgram shader("Tessaravine_Colors_shader.vs", "Tessaravine_Colors_shader.fs");
 
+    Mesh quadMesh = createQuadMesh();
+    Mesh cubeMesh = createCubeMesh();
+
+    flipImagesOnLoad();
+    GLuint texture1Id =
+        createTexture("resources/image_icon1.jpg", GL_RGB, "Failed to load texture 1");
+    GLuint texture2Id = createTexture("resources/image_icon2_w_transparency.png", GL_RGBA,
+                                      "Failed to load texture 2");
+
     glUseProgram(shader.programId);
     glUniform1i(glGetUniformLocation(shader.programId, "texture1"), 0);
     glUniform1i(glGetUniformLocation(shader.programId, "texture2"), 1);
@@ -46,17 +58,22 @@ int main(int /*argc*/, char** /*argv*/) {
     glfwSetCursorPosCallback(window, onCursorPos);
     glfwSetScrollCallback(window, onScroll);
 
+    Mat4 lightModel = makeLightModel();
+
     while (!glfwWindowShouldClose(window)) {
         float now = static_cast<float>(glfwGetTime());
         frameDelta = now - lastFrameTime;
         lastFrameTime = now;
 
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        applyHeldKeys(window);
+        drawFrame(shader, quadMesh, cubeMesh, texture1Id, texture2Id, lightModel);
 
         glfwSwapBuffers(window);
         glfwPollEvents();
     }
 
+    deleteMesh(quadMesh);
+    deleteMesh(cubeMesh);
     glfwTerminate();
     return 0;
 }

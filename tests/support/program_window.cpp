@@ -82,25 +82,32 @@ std::string ProgramRun::output() const {
     return text.str();
 }
 
+bool near(Rgb a, Rgb b, int within) {
+    return std::abs(a.r - b.r) <= within && std::abs(a.g - b.g) <= within &&
+           std::abs(a.b - b.b) <= within;
+}
+
+std::ostream& operator<<(std::ostream& out, Rgb colour) {
+    return out << "(" << colour.r << ", " << colour.g << ", " << colour.b << ")";
+}
+
 Rgb Screenshot::at(int x, int y) const {
     const unsigned char* p = &rgb[3 * (static_cast<std::size_t>(y) * width + x)];
     return {p[0], p[1], p[2]};
 }
 
 double Screenshot::shareNear(int x0, int y0, int x1, int y1, Rgb colour, int tolerance) const {
-    int near = 0;
+    int matching = 0;
     int all = 0;
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
-            Rgb p = at(x, y);
             ++all;
-            if (std::abs(p.r - colour.r) <= tolerance && std::abs(p.g - colour.g) <= tolerance &&
-                std::abs(p.b - colour.b) <= tolerance) {
-                ++near;
+            if (near(at(x, y), colour, tolerance)) {
+                ++matching;
             }
         }
     }
-    return all == 0 ? 0.0 : static_cast<double>(near) / all;
+    return all == 0 ? 0.0 : static_cast<double>(matching) / all;
 }
 
 bool Screenshot::savePng(const std::string& path) const {

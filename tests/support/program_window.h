@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <sys/types.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +42,10 @@ struct Rgb {
     int g = 0;
     int b = 0;
 };
+
+// True when every channel of a and b differs by at most within.
+bool near(Rgb a, Rgb b, int within);
+std::ostream& operator<<(std::ostream& out, Rgb colour);
 
 // A window's pixels, row 0 at the top, as the X server shows them.
 struct Screenshot {
