@@ -19,9 +19,16 @@ fi
 
 status=0
 ctest --preset default -j "$jobs" || status=1
-# Slow unwinding reaches the GLFW frame beneath the driver's leaks that the suppressions name.
-ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0 \
+
+# Mesa's driver keeps its allocations in its own globals, and glfwTerminate unloads it before the
+# leak check runs at exit: the allocations would then look leaked, from frames no longer named.
+# Keeping the driver loaded for the whole life of each test process keeps them reachable. The
+# sanitizer runtime must come first among preloaded libraries.
+sanitizer_preload=$(gcc -print-file-name=libasan.so)
+mesa_driver=/usr/lib/$(gcc -print-multiarch)/dri/swrast_dri.so
+[ -f "$mesa_driver" ] && sanitizer_preload="$sanitizer_preload:$mesa_driver"
+LD_PRELOAD="$sanitizer_preload" \
+ASAN_OPTIONS=detect_leaks=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
   ctest --preset asan -j "$jobs" || status=1
 exit "$status"

@@ -1,5 +1,6 @@
 // The real program, started as a user starts it, in a real window on the test's X server.
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "gl_test_context.h"
@@ -83,6 +84,10 @@ struct FailedStart {
     LaunchOptions options;
 };
 
+void PrintTo(const FailedStart& start, std::ostream* out) {
+    *out << start.name;
+}
+
 class FailedStartTest : public testing::TestWithParam<FailedStart> {};
 
 TEST_P(FailedStartTest, ExitsWithMinusOneAndPrintsNothing) {
@@ -123,6 +128,146 @@ TEST_F(ProgramRunTest, MissingVertexShaderIsReportedAndTheProgramRunsOnUntilEsc)
     ASSERT_EQ(output.rfind(version, 0), 0u) << output;
     std::string afterVersion = output.substr(version.size());
     EXPECT_EQ(afterVersion.rfind("ERROR::SHADER::FILE_NOT_SUCCESSFULLY_READ: ", 0), 0u) << output;
+    fs::remove_all(folder);
+}
+
+// The clear colour (0.2, 0.3, 0.3) on the 24-bit screen, and the light cube's colour, as the
+// window shows them; llvmpipe rounds 0.3 x 255 either way.
+constexpr Rgb clearColour{51, 76, 76};
+constexpr Rgb lightCube{253, 244, 242};
+constexpr int tolerance = 3;
+
+// Share of a rectangle of the window that some object covers.
+double coverage(const Screenshot& shot, int x0, int y0, int x1, int y1) {
+    return 1.0 - shot.shareNear(x0, y0, x1, y1, clearColour, tolerance);
+}
+
+// The program run from its build directory, its window shown and given the keyboard; every test
+// ends it with Esc and expects a clean exit with only the version line printed.
+class SceneWindowTest : public ProgramRunTest {
+  protected:
+    void SetUp() override {
+        ProgramRunTest::SetUp();
+        run = std::make_unique<ProgramRun>(fromBuildDirectory());
+        window = showWindow();
+        ASSERT_NE(window, 0u);
+    }
+    void TearDown() override {
+        if (window != 0) {
+            x.tapKey("Escape");
+            EXPECT_EQ(run->waitForExit(exitSeconds), 0);
+            EXPECT_EQ(run->output(), expectedVersionLine());
+        }
+    }
+
+    // The window after the last input has had time to reach a few frames.
+    Screenshot settled() {
+        sleepSeconds(0.5);
+        return x.capture(window);
+    }
+    void press(const char* key, int times = 1) {
+        for (int i = 0; i < times; ++i) {
+            x.tapKey(key);
+            sleepSeconds(0.05);
+        }
+    }
+    // Objects spin, so coverage is averaged over a few frames.
+    double averageCoverage(int x0, int y0, int x1, int y1) {
+        double sum = 0.0;
+        for (int i = 0; i < 4; ++i) {
+            sum += coverage(settled(), x0, y0, x1, y1);
+        }
+        return sum / 4;
+    }
+
+    std::unique_ptr<ProgramRun> run;
+    Window window = 0;
+};
+
+// The light cube stands still, up and to the right of the starting view: its front face covers
+// the corner right of x 648 and above y 126.
+TEST_F(SceneWindowTest, ThirdPressOfRShowsTheLightCubeAndTheFourthRemovesIt) {
+    EXPECT_LT(settled().shareNear(720, 0, 800, 90, lightCube, tolerance), 0.01);
+    press("r", 3);
+    Screenshot lit = settled();
+    EXPECT_GT(lit.shareNear(720, 0, 800, 90, lightCube, tolerance), 0.95);
+    press("r");
+    EXPECT_LT(settled().shareNear(720, 0, 800, 90, lightCube, tolerance), 0.01);
+}
+
+// A cube holds the quad in its place as a cross-section, so it always covers more of the window.
+TEST_F(SceneWindowTest, SShowsCubesInPlaceOfQuads) {
+    double quads = averageCoverage(0, 0, 800, 600);
+    press("s");
+    double cubes = averageCoverage(0, 0, 800, 600);
+    EXPECT_GT(cubes, 1.2 * quads) << "quads " << quads << ", cubes " << cubes;
+}
+
+TEST_F(SceneWindowTest, HoldingPShowsWireframeAndReleasingFillsAgain) {
+    press("s");
+    double filled = averageCoverage(0, 0, 800, 600);
+    x.keyDown("p");
+    double wireframe = averageCoverage(0, 0, 800, 600);
+    x.keyUp("p");
+    double refilled = averageCoverage(0, 0, 800, 600);
+    EXPECT_LT(wireframe, 0.4 * filled) << "filled " << filled << ", wireframe " << wireframe;
+    EXPECT_GT(refilled, 0.8 * filled) << "filled " << filled << ", refilled " << refilled;
+}
+
+// With cubes, object 0 covers the centre whatever its spin, and grows as the camera nears it.
+TEST_F(SceneWindowTest, HoldingTheUpArrowBringsObjectZeroCloser) {
+    press("s");
+    double before = averageCoverage(200, 100, 600, 500);
+    x.keyDown("Up");
+    sleepSeconds(1.0);
+    x.keyUp("Up");
+    double after = averageCoverage(200, 100, 600, 500);
+    EXPECT_GT(after, before + 0.2) << "before " << before << ", after " << after;
+    EXPECT_GT(after, 0.9);
+}
+
+TEST_F(SceneWindowTest, ScrollingUpZoomsIn) {
+    press("s");
+    double before = averageCoverage(200, 100, 600, 500);
+    x.scroll(20);
+    double after = averageCoverage(200, 100, 600, 500);
+    EXPECT_GT(after, before + 0.2) << "before " << before << ", after " << after;
+}
+
+// Turning 10 degrees right moves the light cube's left side from x 579 to about x 410, over a
+// patch that was clear of it; the cube is nearer than anything else there.
+TEST_F(SceneWindowTest, MovingTheMouseRightTurnsTheViewRight) {
+    press("r", 3);
+    EXPECT_LT(settled().shareNear(520, 20, 560, 60, lightCube, tolerance), 0.05);
+    // The first cursor event only records where the cursor is.
+    x.moveMouseBy(1, 0);
+    sleepSeconds(0.2);
+    for (int step = 0; step < 10; ++step) {
+        x.moveMouseBy(10, 0);
+        sleepSeconds(0.05);
+    }
+    EXPECT_GT(settled().shareNear(520, 20, 560, 60, lightCube, tolerance), 0.95);
+}
+
+TEST_F(ProgramRunTest, MissingImageIsReportedAndTheProgramRunsOnUntilEsc) {
+    char pattern[] = "/tmp/program_run_test_XXXXXX";
+    fs::path folder = mkdtemp(pattern);
+    for (const char* shader : {"Tessaravine_Colors_shader.vs", "Tessaravine_Colors_shader.fs"}) {
+        fs::copy_file(fs::path(PROGRAM_DIR) / shader, folder / shader);
+    }
+    fs::create_directory(folder / "resources");
+    fs::copy_file(fs::path(PROGRAM_DIR) / "resources" / "image_icon2_w_transparency.png",
+                  folder / "resources" / "image_icon2_w_transparency.png");
+
+    LaunchOptions options = fromBuildDirectory();
+    options.workDir = folder.string();
+    ProgramRun run(options);
+    ASSERT_NE(showWindow(), 0u);
+    sleepSeconds(0.5);
+    EXPECT_TRUE(run.running());
+    x.tapKey("Escape");
+    EXPECT_EQ(run.waitForExit(exitSeconds), 0);
+    EXPECT_EQ(run.output(), expectedVersionLine() + "Failed to load texture 1\n");
     fs::remove_all(folder);
 }
 
