@@ -2,10 +2,10 @@
 
 # Everything the build, the program and the tests need on a Debian 12 machine.
 required_packages=(
-  cmake g++ make pkg-config
+  cmake g++ make pkg-config clang-format
   libglfw3-dev python3-glad libstb-dev libgl1-mesa-dri
   libgtest-dev libglm-dev libx11-dev libxtst-dev
-  xvfb xauth
+  xvfb xauth apitrace
 )
 
 install_missing_packages() {

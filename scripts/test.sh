@@ -6,6 +6,10 @@ cd "$(dirname "$0")/.."
 source scripts/common.sh
 
 install_missing_packages
+
+echo "Checking the formatting of the sources"
+find src tests tools -name '*.cpp' -o -name '*.h' | sort | xargs clang-format --dry-run -Werror
+
 jobs=$(nproc)
 for preset in default asan; do
   cmake --preset "$preset" -DTESSARAVINE_WARNINGS_AS_ERRORS=ON >/dev/null
