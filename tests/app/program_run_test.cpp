@@ -1,4 +1,5 @@
 // The real program, started as a user starts it, in a real window on the test's X server.
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,6 +17,12 @@ const char* title = "Tessaravine_Colors";
 constexpr double startSeconds = 30.0;
 constexpr double exitSeconds = 15.0;
 
+// The clear colour (0.2, 0.3, 0.3) on the 24-bit screen, and the light cube's colour, as the
+// window shows them; llvmpipe rounds 0.3 x 255 either way.
+constexpr Rgb clearColour{51, 76, 76};
+constexpr Rgb lightCube{253, 244, 242};
+constexpr int tolerance = 3;
+
 // The version line the program must print: the same driver's answer, asked here directly.
 std::string expectedVersionLine() {
     return std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION))) + "\n";
@@ -32,11 +39,21 @@ class ProgramRunTest : public GlTest {
         ASSERT_TRUE(x.connected());
     }
 
-    // Waits for the window, lets a few frames pass, and gives it the keyboard.
+    // Waits for the window and its first frame, then gives it the keyboard; 0 when no frame
+    // came. A frame shows the clear colour in the top-left corner, which no object reaches from
+    // the starting view; before it the window holds whatever the X server left there.
     Window showWindow() {
         Window window = x.waitForWindow(title, startSeconds);
+        auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(startSeconds);
+        while (window != 0 &&
+               x.capture(window).shareNear(0, 0, 40, 30, clearColour, tolerance) < 0.99) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return 0;
+            }
+            sleepSeconds(0.05);
+        }
         if (window != 0) {
-            sleepSeconds(0.5);
             x.focus(window);
         }
         return window;
@@ -130,12 +147,6 @@ TEST_F(ProgramRunTest, MissingVertexShaderIsReportedAndTheProgramRunsOnUntilEsc)
     EXPECT_EQ(afterVersion.rfind("ERROR::SHADER::FILE_NOT_SUCCESSFULLY_READ: ", 0), 0u) << output;
     fs::remove_all(folder);
 }
-
-// The clear colour (0.2, 0.3, 0.3) on the 24-bit screen, and the light cube's colour, as the
-// window shows them; llvmpipe rounds 0.3 x 255 either way.
-constexpr Rgb clearColour{51, 76, 76};
-constexpr Rgb lightCube{253, 244, 242};
-constexpr int tolerance = 3;
 
 // Share of a rectangle of the window that some object covers.
 double coverage(const Screenshot& shot, int x0, int y0, int x1, int y1) {
