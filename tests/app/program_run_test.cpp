@@ -80,6 +80,15 @@ TEST_F(ProgramRunTest, PrintsTheVersionOpensItsWindowAndEscEndsItWithStatusZero)
     EXPECT_EQ(run.output(), expectedVersionLine());
 }
 
+TEST_F(ProgramRunTest, TheCloseButtonEndsItWithStatusZero) {
+    ProgramRun run(fromBuildDirectory());
+    Window window = showWindow();
+    ASSERT_NE(window, 0u);
+    x.clickCloseButton(window);
+    EXPECT_EQ(run.waitForExit(exitSeconds), 0);
+    EXPECT_EQ(run.output(), expectedVersionLine());
+}
+
 TEST_F(ProgramRunTest, MouseMotionAndScrollingNeitherCrashNorPrint) {
     ProgramRun run(fromBuildDirectory());
     ASSERT_NE(showWindow(), 0u);

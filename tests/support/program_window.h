@@ -79,6 +79,8 @@ class XSession {
     void keyUp(const char* keyName);
     void tapKey(const char* keyName);
     void moveMouseBy(int dx, int dy);
+    // Asks the window to close, as a window manager does when its close button is clicked.
+    void clickCloseButton(Window window);
     // Positive clicks scroll up (away from the user), negative ones down.
     void scroll(int clicks);
 
