@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -28,17 +27,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* title = "Tessaravine_Colors";
 const char* tracerLibrary = "/usr/lib/x86_64-linux-gnu/apitrace/wrappers/glxtrace.so";
 const char* apitrace = "/usr/bin/apitrace";
 
-// Long enough for a sanitizer build, slowed further by the tracer, to reach its first frames.
-constexpr double startSeconds = 30.0;
 constexpr double exitSeconds = 15.0;
-
-// The clear colour (0.2, 0.3, 0.3) on the 24-bit screen; llvmpipe rounds 0.3 x 255 either way.
-constexpr Rgb clearColour{51, 76, 76};
-constexpr int tolerance = 3;
 
 // One recorded GL call as apitrace dump prints it: `12450 glName(arg = value, ...) = result`.
 struct Call {
@@ -314,26 +306,6 @@ std::string preloadWithTracer() {
     return std::string(current) + ":" + tracerLibrary;
 }
 
-// Waits for the window and its first frame, then gives it the keyboard; 0 when no frame came.
-// Keys sent before the first frame could reach the window before its key callback is set. A
-// frame shows the clear colour in the top-left corner, which no object reaches from the
-// starting view.
-Window showWindow(XSession& x) {
-    Window window = x.waitForWindow(title, startSeconds);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(startSeconds);
-    while (window != 0 &&
-           x.capture(window).shareNear(0, 0, 40, 30, clearColour, tolerance) < 0.99) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return 0;
-        }
-        sleepSeconds(0.05);
-    }
-    if (window != 0) {
-        x.focus(window);
-    }
-    return window;
-}
-
 // apitrace dump hides the calls it deems verbose, glGetString and glGetError among them, unless
 // given -v. The dump is a tool of the test, not under it, so it runs without the preloads of a
 // sanitizer run, whose leak check would judge the tool.
@@ -437,7 +409,7 @@ RecordedRun record() {
              PROGRAM_DIR,
              {{"LD_PRELOAD", preloadWithTracer()}, {"TRACE_FILE", tracePath.string()}},
              {}});
-        if (showWindow(x) == 0) {
+        if (showProgramWindow(x) == 0) {
             run.problem = "the traced program showed no frame in its window";
             return run;
         }

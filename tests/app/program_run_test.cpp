@@ -1,5 +1,4 @@
 // The real program, started as a user starts it, in a real window on the test's X server.
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -11,17 +10,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* title = "Tessaravine_Colors";
-
-// Long enough for a sanitizer build on a busy two-core machine to reach its first frames.
-constexpr double startSeconds = 30.0;
 constexpr double exitSeconds = 15.0;
 
-// The clear colour (0.2, 0.3, 0.3) on the 24-bit screen, and the light cube's colour, as the
-// window shows them; llvmpipe rounds 0.3 x 255 either way.
-constexpr Rgb clearColour{51, 76, 76};
+// The light cube's colour as the window shows it.
 constexpr Rgb lightCube{253, 244, 242};
-constexpr int tolerance = 3;
+constexpr int tolerance = screenTolerance;
 
 // The version line the program must print: the same driver's answer, asked here directly.
 std::string expectedVersionLine() {
@@ -39,25 +32,7 @@ class ProgramRunTest : public GlTest {
         ASSERT_TRUE(x.connected());
     }
 
-    // Waits for the window and its first frame, then gives it the keyboard; 0 when no frame
-    // came. A frame shows the clear colour in the top-left corner, which no object reaches from
-    // the starting view; before it the window holds whatever the X server left there.
-    Window showWindow() {
-        Window window = x.waitForWindow(title, startSeconds);
-        auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::duration<double>(startSeconds);
-        while (window != 0 &&
-               x.capture(window).shareNear(0, 0, 40, 30, clearColour, tolerance) < 0.99) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return 0;
-            }
-            sleepSeconds(0.05);
-        }
-        if (window != 0) {
-            x.focus(window);
-        }
-        return window;
-    }
+    Window showWindow() { return showProgramWindow(x); }
 
     XSession x;
 };
@@ -65,9 +40,9 @@ class ProgramRunTest : public GlTest {
 TEST_F(ProgramRunTest, PrintsTheVersionOpensItsWindowAndEscEndsItWithStatusZero) {
     ProgramRun run(fromBuildDirectory());
     Window window = showWindow();
-    ASSERT_NE(window, 0u) << "no window titled " << title;
+    ASSERT_NE(window, 0u) << "no window titled " << programTitle;
 
-    EXPECT_EQ(x.windowName(window), title);
+    EXPECT_EQ(x.windowName(window), programTitle);
     int width = 0;
     int height = 0;
     x.windowSize(window, width, height);
