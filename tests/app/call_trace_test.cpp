@@ -297,15 +297,6 @@ struct RecordedRun {
     Calls shutdown;
 };
 
-// The current preloads come first: a sanitizer run needs its runtime ahead of every library.
-std::string preloadWithTracer() {
-    const char* current = std::getenv("LD_PRELOAD");
-    if (current == nullptr || *current == '\0') {
-        return tracerLibrary;
-    }
-    return std::string(current) + ":" + tracerLibrary;
-}
-
 // apitrace dump hides the calls it deems verbose, glGetString and glGetError among them, unless
 // given -v. The dump is a tool of the test, not under it, so it runs without the preloads of a
 // sanitizer run, whose leak check would judge the tool.
@@ -404,11 +395,11 @@ RecordedRun record() {
             run.problem = "no X server to run the program on";
             return run;
         }
-        ProgramRun program(
-            {PROGRAM_PATH,
-             PROGRAM_DIR,
-             {{"LD_PRELOAD", preloadWithTracer()}, {"TRACE_FILE", tracePath.string()}},
-             {}});
+        ProgramRun program({PROGRAM_PATH,
+                            PROGRAM_DIR,
+                            {{"LD_PRELOAD", preloadAfterCurrent(tracerLibrary)},
+                             {"TRACE_FILE", tracePath.string()}},
+                            {}});
         if (showProgramWindow(x) == 0) {
             run.problem = "the traced program showed no frame in its window";
             return run;

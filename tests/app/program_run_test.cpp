@@ -83,6 +83,7 @@ TEST_F(ProgramRunTest, MouseMotionAndScrollingNeitherCrashNorPrint) {
 struct FailedStart {
     const char* name;
     LaunchOptions options;
+    const char* output;
 };
 
 void PrintTo(const FailedStart& start, std::ostream* out) {
@@ -91,19 +92,27 @@ void PrintTo(const FailedStart& start, std::ostream* out) {
 
 class FailedStartTest : public testing::TestWithParam<FailedStart> {};
 
-TEST_P(FailedStartTest, ExitsWithMinusOneAndPrintsNothing) {
+TEST_P(FailedStartTest, ExitsWithMinusOne) {
     ProgramRun run(GetParam().options);
     EXPECT_EQ(run.waitForExit(exitSeconds), 255);
-    EXPECT_EQ(run.output(), "");
+    EXPECT_EQ(run.output(), GetParam().output);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     , FailedStartTest,
     testing::Values(
-        FailedStart{"NoDisplay", {PROGRAM_PATH, PROGRAM_DIR, {}, {"DISPLAY", "WAYLAND_DISPLAY"}}},
+        FailedStart{
+            "NoDisplay", {PROGRAM_PATH, PROGRAM_DIR, {}, {"DISPLAY", "WAYLAND_DISPLAY"}}, ""},
         // The driver then offers no 3.3 core context, so window creation fails.
         FailedStart{"NoCore33Context",
-                    {PROGRAM_PATH, PROGRAM_DIR, {{"MESA_GL_VERSION_OVERRIDE", "3.2"}}, {}}}),
+                    {PROGRAM_PATH, PROGRAM_DIR, {{"MESA_GL_VERSION_OVERRIDE", "3.2"}}, {}},
+                    ""},
+        FailedStart{"NoGlEntryPoints",
+                    {PROGRAM_PATH,
+                     PROGRAM_DIR,
+                     {{"LD_PRELOAD", preloadAfterCurrent(REFUSE_GL_ENTRY_POINTS)}},
+                     {}},
+                    "Failed to initialize GLAD\n"}),
     [](const testing::TestParamInfo<FailedStart>& info) { return info.param.name; });
 
 TEST_F(ProgramRunTest, MissingVertexShaderIsReportedAndTheProgramRunsOnUntilEsc) {

@@ -19,6 +19,14 @@ void sleepSeconds(double seconds) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
+std::string preloadAfterCurrent(const std::string& library) {
+    const char* current = std::getenv("LD_PRELOAD");
+    if (current == nullptr || *current == '\0') {
+        return library;
+    }
+    return std::string(current) + ":" + library;
+}
+
 ProgramRun::ProgramRun(const LaunchOptions& options) {
     char path[] = "/tmp/program_output_XXXXXX";
     int outputFd = mkstemp(path);

@@ -91,6 +91,10 @@ class XSession {
 
 void sleepSeconds(double seconds);
 
+// LD_PRELOAD for a child that also loads library: the current preloads stay first, since a
+// sanitizer run needs its runtime ahead of every other library.
+std::string preloadAfterCurrent(const std::string& library);
+
 // The program's window title, and how long its start may take: long enough for a sanitizer
 // build on a busy two-core machine to reach its first frames.
 inline constexpr const char* programTitle = "Tessaravine_Colors";
