@@ -55,32 +55,36 @@ ProgramRun::ProgramRun(const LaunchOptions& options) {
 ProgramRun::~ProgramRun() {
     if (pid_ > 0) {
         kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
+        collectExit(0);
     }
     unlink(outputPath_.c_str());
 }
 
+bool ProgramRun::collectExit(int waitOptions) {
+    int status = 0;
+    if (pid_ > 0 && waitpid(pid_, &status, waitOptions) == pid_) {
+        exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        pid_ = -1;
+    }
+    return pid_ <= 0;
+}
+
 int ProgramRun::waitForExit(double seconds) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (pid_ > 0) {
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
+    while (!collectExit(WNOHANG)) {
         if (std::chrono::steady_clock::now() > deadline) {
             kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-            return -1;
+            collectExit(0);
+            exitStatus_ = -1;
+            break;
         }
         sleepSeconds(0.02);
     }
-    return -1;
+    return exitStatus_;
 }
 
 bool ProgramRun::running() {
-    return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0;
+    return !collectExit(WNOHANG);
 }
 
 std::string ProgramRun::output() const {

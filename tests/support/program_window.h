@@ -26,14 +26,19 @@ class ProgramRun {
     ProgramRun& operator=(const ProgramRun&) = delete;
 
     // The exit status (0...255), or -1 when the program was still running after the timeout
-    // and had to be killed.
+    // and had to be killed. The outcome is kept, so a finished run can be asked again.
     int waitForExit(double seconds);
     bool running();
     // Everything the program has written to standard output so far.
     std::string output() const;
 
   private:
+    // Reaps the program if it has ended (waitOptions WNOHANG) or once it ends (0), keeping its
+    // exit status; true when it is no longer running.
+    bool collectExit(int waitOptions);
+
     pid_t pid_ = -1;
+    int exitStatus_ = -1;
     std::string outputPath_;
 };
 
