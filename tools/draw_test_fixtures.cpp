@@ -151,6 +151,58 @@ Bytes truncatedPng() {
     return png;
 }
 
+void putBigEndian32(Bytes& out, unsigned long value) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out.push_back(static_cast<unsigned char>(value >> shift));
+    }
+}
+
+// The bytes of one PNG chunk: length, type, data and the CRC-32 of type and data.
+Bytes pngChunk(const char* type, const Bytes& data) {
+    Bytes typed(type, type + 4);
+    typed.insert(typed.end(), data.begin(), data.end());
+    unsigned long crc = 0xFFFFFFFFul;
+    for (unsigned char byte : typed) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ (0xEDB88320ul & (0ul - (crc & 1ul)));
+        }
+    }
+    Bytes chunk;
+    putBigEndian32(chunk, data.size());
+    chunk.insert(chunk.end(), typed.begin(), typed.end());
+    putBigEndian32(chunk, crc ^ 0xFFFFFFFFul);
+    return chunk;
+}
+
+// A PNG signature and header claiming side x side 8-bit grey pixels, and no image data: 33 bytes
+// whose header alone asks for side x side bytes of pixels.
+Bytes hugeHeaderPng(unsigned long side) {
+    Bytes header;
+    putBigEndian32(header, side);
+    putBigEndian32(header, side);
+    header.insert(header.end(), {8, 0, 0, 0, 0});
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes chunk = pngChunk("IHDR", header);
+    png.insert(png.end(), chunk.begin(), chunk.end());
+    return png;
+}
+
+// A 1 x 1 GIF of one red pixel. stb_image_write has no GIF writer, so the bytes are spelled out:
+// header, a two-colour table, an image descriptor, and the LZW codes clear (4), 0, end (5) packed
+// three bits each, least significant first, into 0x44 0x01.
+Bytes redPixelGif() {
+    return {'G', 'I',  'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0,    0, 0,   0,
+            0,   0x2C, 0,   0,   0,   0,   1, 0, 1, 0, 0,    2, 2, 0x44, 0x01, 0, 0x3B};
+}
+
+bool writeOtherFormats(const std::string& folder) {
+    Bytes pixels = patternPixels(2, 2, 3);
+    return stbi_write_bmp((folder + "bmp_named.png").c_str(), 2, 2, 3, pixels.data()) != 0 &&
+           stbi_write_tga((folder + "tga_named.jpg").c_str(), 2, 2, 3, pixels.data()) != 0 &&
+           writeFile(folder + "gif_named.png", redPixelGif());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -165,7 +217,9 @@ int main(int argc, char** argv) {
                    writePattern(folder + "rgb_5x3.png", 5, 3, 3) &&
                    writePattern(folder + "rgba_3x2.png", 3, 2, 4) &&
                    writeFile(folder + "grey_16x16.jpg", greyJpeg(2, 2, {30, 90, 160, 230})) &&
-                   writeFile(folder + "truncated.png", truncatedPng());
+                   writeFile(folder + "truncated.png", truncatedPng()) &&
+                   writeFile(folder + "huge_header.png", hugeHeaderPng(32768)) &&
+                   writeOtherFormats(folder);
     if (!written) {
         std::cerr << "cannot write the fixtures into " << folder << '\n';
         return 1;

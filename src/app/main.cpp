@@ -34,6 +34,11 @@ int main(int /*argc*/, char** /*argv*/) {
         return -1;
     }
 
+    // The largest texture side this context takes, so that an image too large to upload is refused
+    // before it is decoded.
+    GLint maxTextureSide = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSide);
+
     glEnable(GL_DEPTH_TEST);
     std::printf("%s\n", reinterpret_cast<const char*>(glGetString(GL_VERSION)));
 
@@ -43,10 +48,10 @@ int main(int /*argc*/, char** /*argv*/) {
     Mesh cubeMesh = createCubeMesh();
 
     flipImagesOnLoad();
-    GLuint texture1Id =
-        createTexture("resources/image_icon1.jpg", GL_RGB, "Failed to load texture 1");
+    GLuint texture1Id = createTexture("resources/image_icon1.jpg", GL_RGB,
+                                      "Failed to load texture 1", maxTextureSide);
     GLuint texture2Id = createTexture("resources/image_icon2_w_transparency.png", GL_RGBA,
-                                      "Failed to load texture 2");
+                                      "Failed to load texture 2", maxTextureSide);
 
     glUseProgram(shader.programId);
     glUniform1i(glGetUniformLocation(shader.programId, "texture1"), 0);

@@ -15,7 +15,7 @@ void flipImagesOnLoad() {
     stbi_set_flip_vertically_on_load(1);
 }
 
-GLuint createTexture(const char* path, GLenum format, const char* failureMessage) {
+GLuint createTexture(const char* path, GLenum format, const char* failureMessage, GLint maxSide) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -32,7 +32,13 @@ GLuint createTexture(const char* path, GLenum format, const char* failureMessage
     int width = 0;
     int height = 0;
     int fileChannels = 0;
-    unsigned char* pixels = stbi_load(path, &width, &height, &fileChannels, threeChannels ? 3 : 4);
+    unsigned char* pixels = nullptr;
+    // A few bytes of header can claim gigabytes of pixels, which GL would refuse anyway after the
+    // decoder had allocated and filled them; the header alone settles it.
+    if (stbi_info(path, &width, &height, &fileChannels) == 1 && width <= maxSide &&
+        height <= maxSide) {
+        pixels = stbi_load(path, &width, &height, &fileChannels, threeChannels ? 3 : 4);
+    }
     if (pixels != nullptr) {
         if (threeChannels) {
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

@@ -36,9 +36,11 @@ struct Scene {
 
     Scene() {
         flipImagesOnLoad();
-        texture1Id = createTexture(RESOURCE_DIR "/image_icon1.jpg", GL_RGB, "Failed 1");
-        texture2Id =
-            createTexture(RESOURCE_DIR "/image_icon2_w_transparency.png", GL_RGBA, "Failed 2");
+        GLint maxSide = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+        texture1Id = createTexture(RESOURCE_DIR "/image_icon1.jpg", GL_RGB, "Failed 1", maxSide);
+        texture2Id = createTexture(RESOURCE_DIR "/image_icon2_w_transparency.png", GL_RGBA,
+                                   "Failed 2", maxSide);
         glUseProgram(shader.programId);
         glUniform1i(glGetUniformLocation(shader.programId, "texture1"), 0);
         glUniform1i(glGetUniformLocation(shader.programId, "texture2"), 1);

@@ -97,8 +97,10 @@ class TexturesTest : public GlTest {
     void TearDown() override {
         glDeleteTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
     }
-    GLuint load(const std::string& path, GLenum format, const char* failureMessage) {
-        textures_.push_back(createTexture(path.c_str(), format, failureMessage));
+    // Loads within the context's own size limit unless maxSide says otherwise.
+    GLuint load(const std::string& path, GLenum format, const char* failureMessage,
+                GLint maxSide = integerState(GL_MAX_TEXTURE_SIZE)) {
+        textures_.push_back(createTexture(path.c_str(), format, failureMessage, maxSide));
         return textures_.back();
     }
 
@@ -213,6 +215,13 @@ const FailureCase failureCases[] = {
     {"texture_1_truncated", truncatedPng, picture2, "Failed to load texture 1\n", 0},
     {"texture_2_missing", picture1, missingFile, "Failed to load texture 2\n", 1},
     {"texture_2_truncated", picture1, truncatedPng, "Failed to load texture 2\n", 1},
+    // Formats the decoder leaves out, whatever the file is called; a full decoder reads all three.
+    {"texture_1_is_a_bmp", FIXTURE_DIR "/bmp_named.png", picture2, "Failed to load texture 1\n", 0},
+    {"texture_1_is_a_tga", FIXTURE_DIR "/tga_named.jpg", picture2, "Failed to load texture 1\n", 0},
+    {"texture_2_is_a_gif", picture1, FIXTURE_DIR "/gif_named.png", "Failed to load texture 2\n", 1},
+    // 32768 x 32768 by its header, above any texture size llvmpipe or a desktop GPU takes.
+    {"texture_2_claims_32768_square", picture1, FIXTURE_DIR "/huge_header.png",
+     "Failed to load texture 2\n", 1},
 };
 
 class TextureFailureTest : public TexturesTest, public testing::WithParamInterface<FailureCase> {};
@@ -238,6 +247,39 @@ TEST_P(TextureFailureTest, PrintsItsMessageLeavesAnEmptyTextureAndTheOtherStillL
 
 INSTANTIATE_TEST_SUITE_P(BadFiles, TextureFailureTest, testing::ValuesIn(failureCases),
                          caseName<FailureCase>);
+
+struct SizeLimitCase {
+    const char* name;
+    const char* file;
+    GLint maxSide;
+    bool loads;
+};
+
+void PrintTo(const SizeLimitCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const SizeLimitCase sizeLimitCases[] = {
+    {"5_wide_within_5", "rgb_5x3.png", 5, true},
+    {"5_wide_above_4", "rgb_5x3.png", 4, false},
+    {"4_high_within_4", "rgb_1x4.png", 4, true},
+    {"4_high_above_3", "rgb_1x4.png", 3, false},
+};
+
+class TextureSizeLimitTest : public TexturesTest,
+                             public testing::WithParamInterface<SizeLimitCase> {};
+
+TEST_P(TextureSizeLimitTest, RefusesAnImageWiderOrHigherThanTheLimit) {
+    const SizeLimitCase& c = GetParam();
+    StdoutCapture capture;
+    load(fixture(c.file), GL_RGB, "Failed to load texture 1", c.maxSide);
+    EXPECT_EQ(capture.finish(), c.loads ? "" : "Failed to load texture 1\n");
+    EXPECT_EQ(levelParameter(0, GL_TEXTURE_WIDTH) > 0, c.loads);
+    expectNoGlError();
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, TextureSizeLimitTest, testing::ValuesIn(sizeLimitCases),
+                         caseName<SizeLimitCase>);
 
 TEST_F(TexturesTest, ShippedPicturesDecodeToThreeAndFourChannelsAtMost512Square) {
     const struct {

@@ -1,0 +1,4 @@
+// The PNG and JPEG writer, compiled here from its single header for the tools and the tests that
+// save pictures. The program itself never writes an image.
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
