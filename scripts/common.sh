@@ -5,7 +5,7 @@ required_packages=(
   cmake g++ make pkg-config clang-format
   libglfw3-dev python3-glad libstb-dev libgl1-mesa-dri
   libgtest-dev libglm-dev libx11-dev libxtst-dev
-  xvfb xauth apitrace
+  xvfb xauth apitrace libbenchmark-dev linux-perf
 )
 
 install_missing_packages() {

@@ -1,21 +1,22 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the program from its build directory.
-# Without a display it runs the program on a private X server, saves a screenshot of its
-# window and prints the picture's path.
+# Installs what is missing, builds the program alone in the release configuration, and runs it
+# from its build directory. Without a display it runs the program on a private X server, saves a
+# screenshot of its window and prints the picture's path.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
 
 install_missing_packages
-cmake --preset default >/dev/null
-cmake --build build/debug -j "$(nproc)"
+cmake --preset release >/dev/null
+cmake --build build/release -j "$(nproc)" --target Tessaravine_Colors
 
-cd build/debug
+cd build/release
 if [ -n "${DISPLAY:-}" ]; then
   exec ./Tessaravine_Colors
 fi
 
 echo "No display is set: running on a private X server and taking a screenshot."
+cmake --build . -j "$(nproc)" --target window_shot
 start_private_display
 ./Tessaravine_Colors &
 program_pid=$!

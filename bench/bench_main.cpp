@@ -1,0 +1,288 @@
+// The benchmark: whole frames in every mode, the least-work frame, the start-up phases and the
+// matrix builders, all in one process on one hidden 800 x 600 window, each printed as a ratio to
+// its reference case. `--smoke` runs every case for one iteration only.
+#include <glad/gl.h>
+
+#include <GLFW/glfw3.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/frame_renderer.h"
+#include "app/globals.h"
+#include "gpu/scene_meshes.h"
+#include "gpu/shader_program.h"
+#include "gpu/textures.h"
+#include "least_work_frame.h"
+#include "ratio_table.h"
+#include "view/fly_camera.h"
+
+namespace {
+
+constexpr const char* vertexShaderPath = SHADER_DIR "/Tessaravine_Colors_shader.vs";
+constexpr const char* fragmentShaderPath = SHADER_DIR "/Tessaravine_Colors_shader.fs";
+constexpr const char* texture1Path = RESOURCE_DIR "/image_icon1.jpg";
+constexpr const char* texture2Path = RESOURCE_DIR "/image_icon2_w_transparency.png";
+
+// A hidden window of the program's size with the program's context, made current with the loader
+// loaded; nullptr when there is no display or no 3.3 core context. glfwInit must have succeeded.
+GLFWwindow* createHiddenWindow() {
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    GLFWwindow* window = glfwCreateWindow(800, 600, "benchmark", nullptr, nullptr);
+    if (window == nullptr) {
+        return nullptr;
+    }
+    glfwMakeContextCurrent(window);
+    if (gladLoadGL(glfwGetProcAddress) == 0) {
+        glfwDestroyWindow(window);
+        return nullptr;
+    }
+    return window;
+}
+
+// Everything the frame draws, built in the order main builds it.
+struct Scene {
+    ShaderProgram shader{vertexShaderPath, fragmentShaderPath};
+    Mesh quadMesh = createQuadMesh();
+    Mesh cubeMesh = createCubeMesh();
+    GLuint texture1Id = 0;
+    GLuint texture2Id = 0;
+    Mat4 lightModel = makeLightModel();
+    FrameUniforms uniforms;
+    GLint maxTextureSide = 0;
+
+    Scene() {
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSide);
+        flipImagesOnLoad();
+        texture1Id =
+            createTexture(texture1Path, GL_RGB, "Failed to load texture 1", maxTextureSide);
+        texture2Id =
+            createTexture(texture2Path, GL_RGBA, "Failed to load texture 2", maxTextureSide);
+        glUseProgram(shader.programId);
+        glUniform1i(glGetUniformLocation(shader.programId, "texture1"), 0);
+        glUniform1i(glGetUniformLocation(shader.programId, "texture2"), 1);
+        uniforms = lookUpFrameUniforms(shader.programId);
+        glEnable(GL_DEPTH_TEST);
+        glClearColor(0.2f, 0.3f, 0.3f, 1.0f);
+    }
+};
+
+GLFWwindow* benchWindow = nullptr;
+Scene* scene = nullptr;
+
+// A case whose GL calls raised an error measured something else: it fails instead.
+void failOnGlError(benchmark::State& state) {
+    GLenum error = glGetError();
+    if (error != GL_NO_ERROR) {
+        static char message[64];
+        std::snprintf(message, sizeof message, "GL error 0x%x", error);
+        state.SkipWithError(message);
+    }
+}
+
+void setScene(int mode, int cubes) {
+    renderingType = mode;
+    showCubes = cubes;
+    wireframeHeld = false;
+}
+
+void wholeFrame(benchmark::State& state, int mode, int cubes) {
+    setScene(mode, cubes);
+    for (auto _ : state) {
+        drawFrame(scene->shader, scene->quadMesh, scene->cubeMesh, scene->texture1Id,
+                  scene->texture2Id, scene->lightModel);
+        glFinish();
+    }
+    failOnGlError(state);
+}
+
+void leastWorkFrame(benchmark::State& state, int mode, int cubes) {
+    setScene(mode, cubes);
+    for (auto _ : state) {
+        drawLeastWorkFrame(scene->uniforms, scene->shader, scene->quadMesh, scene->cubeMesh,
+                           scene->texture1Id, scene->texture2Id, scene->lightModel);
+        glFinish();
+    }
+    failOnGlError(state);
+}
+
+void clearOnlyFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glFinish();
+    }
+    failOnGlError(state);
+}
+
+void windowAndContext(benchmark::State& state) {
+    for (auto _ : state) {
+        GLFWwindow* window = createHiddenWindow();
+        if (window == nullptr) {
+            state.SkipWithError("no window");
+            break;
+        }
+        glFinish();
+        glfwDestroyWindow(window);
+    }
+    glfwMakeContextCurrent(benchWindow);
+    failOnGlError(state);
+}
+
+void shaderProgram(benchmark::State& state) {
+    for (auto _ : state) {
+        ShaderProgram built(vertexShaderPath, fragmentShaderPath);
+        glFinish();
+        glDeleteProgram(built.programId);
+    }
+    failOnGlError(state);
+}
+
+void bothMeshes(benchmark::State& state) {
+    for (auto _ : state) {
+        Mesh quads = createQuadMesh();
+        Mesh cubes = createCubeMesh();
+        glFinish();
+        deleteMesh(quads);
+        deleteMesh(cubes);
+    }
+    failOnGlError(state);
+}
+
+void bothTextures(benchmark::State& state) {
+    for (auto _ : state) {
+        GLuint textures[2] = {
+            createTexture(texture1Path, GL_RGB, "Failed to load texture 1", scene->maxTextureSide),
+            createTexture(texture2Path, GL_RGBA, "Failed to load texture 2",
+                          scene->maxTextureSide)};
+        glFinish();
+        glDeleteTextures(2, textures);
+    }
+    failOnGlError(state);
+}
+
+void perspectiveCall(benchmark::State& state) {
+    float fovDegrees = camera.fovDegrees;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(fovDegrees);
+        benchmark::DoNotOptimize(perspective(fovDegrees));
+    }
+}
+
+void lookAtCall(benchmark::State& state) {
+    FlyCamera pose = camera;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(pose);
+        benchmark::DoNotOptimize(lookAt(pose.position, pose.position + pose.front, pose.up));
+    }
+}
+
+void rotateThenTranslateCall(benchmark::State& state) {
+    float angle = 0.5f;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(angle);
+        benchmark::DoNotOptimize(
+            translate(rotate(identity(), angle, objectAxes[3]), objectPositions[3]));
+    }
+}
+
+const char* const shapeNames[2] = {"quads", "cubes"};
+
+std::string frameName(const char* kind, int mode, int cubes) {
+    return std::string(kind) + " mode " + std::to_string(mode) + " " + shapeNames[cubes];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool smoke = false;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--smoke") == 0) {
+            smoke = true;
+        } else {
+            args.push_back(argv[i]);
+        }
+    }
+    int argCount = static_cast<int>(args.size());
+    benchmark::Initialize(&argCount, args.data());
+
+    if (!glfwInit()) {
+        std::fprintf(stderr, "benchmark: GLFW did not start\n");
+        return 1;
+    }
+    benchWindow = createHiddenWindow();
+    if (benchWindow == nullptr) {
+        std::fprintf(stderr, "benchmark: no OpenGL 3.3 core context (is DISPLAY set?)\n");
+        glfwTerminate();
+        return 1;
+    }
+    scene = new Scene;
+
+    const std::string clearOnly = "clear-only frame";
+    const std::string window = "start-up: window and context";
+    const std::string leastQuads = frameName("least-work", 1, 0);
+    std::vector<RatioRow> rows;
+    std::vector<benchmark::internal::Benchmark*> cases;
+
+    cases.push_back(benchmark::RegisterBenchmark(clearOnly.c_str(), clearOnlyFrame));
+    for (int cubes : {0, 1}) {
+        for (int mode = 1; mode <= 4; ++mode) {
+            std::string name = frameName("drawFrame", mode, cubes);
+            cases.push_back(benchmark::RegisterBenchmark(name.c_str(), wholeFrame, mode, cubes));
+            rows.push_back({name, clearOnly});
+        }
+    }
+    // The modes side by side: each against mode 1 with the same objects.
+    for (int cubes : {0, 1}) {
+        for (int mode = 2; mode <= 4; ++mode) {
+            rows.push_back({frameName("drawFrame", mode, cubes), frameName("drawFrame", 1, cubes)});
+        }
+    }
+    for (auto [mode, cubes] : {std::pair{1, 0}, std::pair{4, 1}}) {
+        std::string name = frameName("least-work", mode, cubes);
+        cases.push_back(benchmark::RegisterBenchmark(name.c_str(), leastWorkFrame, mode, cubes));
+        rows.push_back({frameName("drawFrame", mode, cubes), name});
+    }
+
+    cases.push_back(benchmark::RegisterBenchmark(window.c_str(), windowAndContext));
+    struct Phase {
+        const char* name;
+        void (*run)(benchmark::State&);
+    };
+    for (Phase phase : {Phase{"start-up: shader program", shaderProgram},
+                        Phase{"start-up: both meshes", bothMeshes},
+                        Phase{"start-up: both textures", bothTextures}}) {
+        cases.push_back(benchmark::RegisterBenchmark(phase.name, phase.run));
+        rows.push_back({phase.name, window});
+    }
+    // Per call, against a whole frame: the share of a frame one call takes.
+    for (Phase builder : {Phase{"perspective", perspectiveCall}, Phase{"lookAt", lookAtCall},
+                          Phase{"rotate then translate", rotateThenTranslateCall}}) {
+        cases.push_back(benchmark::RegisterBenchmark(builder.name, builder.run));
+        rows.push_back({builder.name, leastQuads});
+    }
+
+    for (benchmark::internal::Benchmark* registered : cases) {
+        // A frame's work runs on the driver's threads as well: wall time is what a frame costs.
+        registered->UseRealTime();
+        if (smoke) {
+            registered->Iterations(1);
+        }
+    }
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    bool complete = reporter.printTable(std::cout, rows);
+    benchmark::Shutdown();
+
+    delete scene;
+    glfwTerminate();
+    return complete ? 0 : 1;
+}
