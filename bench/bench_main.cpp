@@ -229,13 +229,25 @@ int main(int argc, char** argv) {
     const std::string window = "start-up: window and context";
     const std::string leastQuads = frameName("least-work", 1, 0);
     std::vector<RatioRow> rows;
-    std::vector<benchmark::internal::Benchmark*> cases;
+    // The driver draws on threads of its own: a frame's work is the process's CPU time over all
+    // its threads, which on a shared machine is far steadier than wall time. Start-up mostly
+    // waits for the X server, another process, so it is timed by the wall clock.
+    auto add = [smoke](benchmark::internal::Benchmark* registered, bool wallClock) {
+        if (wallClock) {
+            registered->UseRealTime();
+        } else {
+            registered->MeasureProcessCPUTime();
+        }
+        if (smoke) {
+            registered->Iterations(1);
+        }
+    };
 
-    cases.push_back(benchmark::RegisterBenchmark(clearOnly.c_str(), clearOnlyFrame));
+    add(benchmark::RegisterBenchmark(clearOnly.c_str(), clearOnlyFrame), false);
     for (int cubes : {0, 1}) {
         for (int mode = 1; mode <= 4; ++mode) {
             std::string name = frameName("drawFrame", mode, cubes);
-            cases.push_back(benchmark::RegisterBenchmark(name.c_str(), wholeFrame, mode, cubes));
+            add(benchmark::RegisterBenchmark(name.c_str(), wholeFrame, mode, cubes), false);
             rows.push_back({name, clearOnly});
         }
     }
@@ -247,11 +259,11 @@ int main(int argc, char** argv) {
     }
     for (auto [mode, cubes] : {std::pair{1, 0}, std::pair{4, 1}}) {
         std::string name = frameName("least-work", mode, cubes);
-        cases.push_back(benchmark::RegisterBenchmark(name.c_str(), leastWorkFrame, mode, cubes));
+        add(benchmark::RegisterBenchmark(name.c_str(), leastWorkFrame, mode, cubes), false);
         rows.push_back({frameName("drawFrame", mode, cubes), name});
     }
 
-    cases.push_back(benchmark::RegisterBenchmark(window.c_str(), windowAndContext));
+    add(benchmark::RegisterBenchmark(window.c_str(), windowAndContext), true);
     struct Phase {
         const char* name;
         void (*run)(benchmark::State&);
@@ -259,22 +271,14 @@ int main(int argc, char** argv) {
     for (Phase phase : {Phase{"start-up: shader program", shaderProgram},
                         Phase{"start-up: both meshes", bothMeshes},
                         Phase{"start-up: both textures", bothTextures}}) {
-        cases.push_back(benchmark::RegisterBenchmark(phase.name, phase.run));
+        add(benchmark::RegisterBenchmark(phase.name, phase.run), true);
         rows.push_back({phase.name, window});
     }
     // Per call, against a whole frame: the share of a frame one call takes.
     for (Phase builder : {Phase{"perspective", perspectiveCall}, Phase{"lookAt", lookAtCall},
                           Phase{"rotate then translate", rotateThenTranslateCall}}) {
-        cases.push_back(benchmark::RegisterBenchmark(builder.name, builder.run));
+        add(benchmark::RegisterBenchmark(builder.name, builder.run), false);
         rows.push_back({builder.name, leastQuads});
-    }
-
-    for (benchmark::internal::Benchmark* registered : cases) {
-        // A frame's work runs on the driver's threads as well: wall time is what a frame costs.
-        registered->UseRealTime();
-        if (smoke) {
-            registered->Iterations(1);
-        }
     }
 
     RatioReporter reporter;

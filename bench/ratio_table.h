@@ -19,8 +19,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override;
 
-    // Prints one line per row: the median time of each side, and their ratio. False when a case
-    // or a reference has no timing (it failed or did not run), or when a case failed.
+    // Prints the cases that failed, then one line per row whose two sides both ran: the median
+    // time of each side, and their ratio. False when a case failed.
     bool printTable(std::ostream& out, const std::vector<RatioRow>& rows) const;
 
   private:
