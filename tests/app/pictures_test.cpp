@@ -1,0 +1,83 @@
+// The pictures script run for real into a temporary folder: nine 800 x 600 pictures of the
+// program's window, all different from each other, the light cube in the two mode-4 ones only.
+// They are compared with each other and with the scene's colours, never with the committed ones.
+#include <gtest/gtest.h>
+#include <stb_image.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "program_window.h"
+
+namespace {
+
+const char* const pictureNames[] = {"quads_mode1", "quads_mode2", "quads_mode3",
+                                    "quads_mode4", "cubes_mode1", "cubes_mode2",
+                                    "cubes_mode3", "cubes_mode4", "wireframe"};
+
+// The light cube's colour on screen, lightColor in 8 bits; the upper-right corner above x 720,
+// y 90 lies inside its front face from the starting view, and shows the clear colour without it.
+constexpr Rgb lightCube{253, 244, 242};
+
+Screenshot loadPicture(const std::filesystem::path& path) {
+    Screenshot shot;
+    int channels = 0;
+    unsigned char* pixels = stbi_load(path.c_str(), &shot.width, &shot.height, &channels, 3);
+    if (pixels != nullptr) {
+        shot.rgb.assign(pixels, pixels + static_cast<std::size_t>(shot.width) * shot.height * 3);
+    }
+    stbi_image_free(pixels);
+    return shot;
+}
+
+double shareOfPixelsThatDiffer(const Screenshot& a, const Screenshot& b) {
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < a.rgb.size(); i += 3) {
+        if (a.rgb[i] != b.rgb[i] || a.rgb[i + 1] != b.rgb[i + 1] || a.rgb[i + 2] != b.rgb[i + 2]) {
+            ++differing;
+        }
+    }
+    return static_cast<double>(differing) / static_cast<double>(a.rgb.size() / 3);
+}
+
+TEST(PicturesScript, SavesNineDifferentPicturesOfTheProgramsWindow) {
+    char folderTemplate[] = "/tmp/pictures_test_XXXXXX";
+    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
+    const std::filesystem::path folder = folderTemplate;
+
+    // The script starts its own X server and the program itself. Sanitizer preloads are for this
+    // test's process, not for the shell and the X server; the program's leak check would only
+    // report the driver's allocations, which the other tests check with the driver kept loaded.
+    unsetenv("LD_PRELOAD");
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    const std::string command =
+        std::string("bash ") + PICTURES_SCRIPT + " '" + folder.string() + "' '" + PROGRAM_DIR + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+
+    std::vector<Screenshot> pictures;
+    for (const char* name : pictureNames) {
+        Screenshot shot = loadPicture(folder / (std::string(name) + ".png"));
+        EXPECT_EQ(shot.width, 800) << name;
+        EXPECT_EQ(shot.height, 600) << name;
+        pictures.push_back(shot);
+    }
+    std::filesystem::remove_all(folder);
+    ASSERT_FALSE(testing::Test::HasFailure());
+
+    for (std::size_t a = 0; a < pictures.size(); ++a) {
+        bool modeFour = std::string(pictureNames[a]).find("mode4") != std::string::npos;
+        Rgb corner = modeFour ? lightCube : clearColour;
+        EXPECT_GT(pictures[a].shareNear(720, 0, 800, 90, corner, screenTolerance), 0.99)
+            << pictureNames[a] << " should show " << corner << " in the upper-right corner";
+        for (std::size_t b = a + 1; b < pictures.size(); ++b) {
+            // In a good share of their pixels, not a stray few.
+            EXPECT_GT(shareOfPixelsThatDiffer(pictures[a], pictures[b]), 0.001)
+                << pictureNames[a] << " and " << pictureNames[b];
+        }
+    }
+}
+
+}  // namespace
