@@ -87,6 +87,15 @@ void failOnGlError(benchmark::State& state) {
     }
 }
 
+// The objects spin with the clock, and the pixels they cover, and so a frame's cost, change
+// with their angle. Every frame case steps the clock through the same poses, a whole turn in
+// posesPerTurn frames, so that all cases draw the same mix of poses.
+constexpr int posesPerTurn = 32;
+
+void setPose(int frame) {
+    glfwSetTime(static_cast<double>(frame % posesPerTurn) * 6.283185307179586 / posesPerTurn);
+}
+
 void setScene(int mode, int cubes) {
     renderingType = mode;
     showCubes = cubes;
@@ -95,7 +104,9 @@ void setScene(int mode, int cubes) {
 
 void wholeFrame(benchmark::State& state, int mode, int cubes) {
     setScene(mode, cubes);
+    int frame = 0;
     for (auto _ : state) {
+        setPose(frame++);
         drawFrame(scene->shader, scene->quadMesh, scene->cubeMesh, scene->texture1Id,
                   scene->texture2Id, scene->lightModel);
         glFinish();
@@ -105,7 +116,9 @@ void wholeFrame(benchmark::State& state, int mode, int cubes) {
 
 void leastWorkFrame(benchmark::State& state, int mode, int cubes) {
     setScene(mode, cubes);
+    int frame = 0;
     for (auto _ : state) {
+        setPose(frame++);
         drawLeastWorkFrame(scene->uniforms, scene->shader, scene->quadMesh, scene->cubeMesh,
                            scene->texture1Id, scene->texture2Id, scene->lightModel);
         glFinish();

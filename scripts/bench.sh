@@ -13,7 +13,7 @@ cmake --build build/release -j "$(nproc)" --target tessaravine_bench
 if [ -z "${DISPLAY:-}" ]; then
   start_private_display
 fi
-# Five rounds of every case, in shuffled order, so that a busy spell of a shared machine spreads
+# Nine rounds of every case, in shuffled order, so that a busy spell of a shared machine spreads
 # over all cases instead of landing on one; the table takes each case's median.
-build/release/tessaravine_bench --benchmark_repetitions=5 \
+build/release/tessaravine_bench --benchmark_repetitions=9 \
   --benchmark_enable_random_interleaving=true --benchmark_min_time=0.2 "$@"
