@@ -126,6 +126,17 @@ void leastWorkFrame(benchmark::State& state, int mode, int cubes) {
     failOnGlError(state);
 }
 
+// What drawFrame does beyond the least-work frame, alone: its seven look-ups and ten clock reads.
+void lookUpsAndClockReads(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(lookUpFrameUniforms(scene->shader.programId));
+        for (int i = 0; i < objectCount; ++i) {
+            benchmark::DoNotOptimize(glfwGetTime());
+        }
+    }
+    failOnGlError(state);
+}
+
 void clearOnlyFrame(benchmark::State& state) {
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -275,6 +286,10 @@ int main(int argc, char** argv) {
         add(benchmark::RegisterBenchmark(name.c_str(), leastWorkFrame, mode, cubes), false);
         rows.push_back({frameName("drawFrame", mode, cubes), name});
     }
+
+    const char* extraWork = "look-ups and clock reads";
+    add(benchmark::RegisterBenchmark(extraWork, lookUpsAndClockReads), false);
+    rows.push_back({extraWork, leastQuads});
 
     add(benchmark::RegisterBenchmark(window.c_str(), windowAndContext), true);
     struct Phase {

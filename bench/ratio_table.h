@@ -17,6 +17,8 @@ struct RatioRow {
 // The console report, plus every repetition's real time per iteration kept by case name.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
+    // Colours only on a terminal, so a saved or piped report stays plain text.
+    RatioReporter();
     void ReportRuns(const std::vector<Run>& runs) override;
 
     // Prints the cases that failed, then one line per row whose two sides both ran: the median
