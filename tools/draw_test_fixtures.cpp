@@ -173,6 +173,21 @@ Bytes progressiveGreyJpeg(int blocksWide, int blocksHigh, const std::vector<int>
     return out;
 }
 
+// The 16 x 16 grey JPEG with one more Huffman table, in a slot no scan uses, listing 257 codes
+// where JPEG allows 256: two 15 bits long and 255 of 16 bits, a complete set of lengths otherwise.
+Bytes oversizedHuffmanTableJpeg() {
+    Bytes picture = greyJpeg(2, 2, {30, 90, 160, 230});
+    Bytes table = {0x11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 255};
+    for (int code = 0; code < 257; ++code) {
+        table.push_back(static_cast<unsigned char>(code));
+    }
+    Bytes segment;
+    putSegment(segment, 0xC4, table);
+    // Right after the start-of-image marker.
+    picture.insert(picture.begin() + 2, segment.begin(), segment.end());
+    return picture;
+}
+
 // A baseline grey JPEG header of width x height whose scan holds no data at all: a decoder that
 // reads on takes the missing bits as zeros, which this file's tables decode as flat mid-grey
 // blocks, so 200 bytes make it fill width x height pixels.
@@ -264,9 +279,10 @@ enum class Interlace { None, Adam7 };
 // colour type (2 RGB, 4 grey+alpha, 6 RGBA), every scanline unfiltered. Adam7 stores the image as
 // seven reduced images, each a grid of pixels with its own start and step; the writer in
 // stb_image_write makes neither 16-bit, grey+alpha nor interlaced files.
+// A PNG may hold image-data chunks of length zero; leadingEmptyData puts one before the data.
 template <typename PixelAt>
 Bytes handmadePng(int width, int height, int bitDepth, int colourType, Interlace interlace,
-                  PixelAt pixelAt) {
+                  PixelAt pixelAt, bool leadingEmptyData = false) {
     struct Pass {
         int x0, y0, dx, dy;
     };
@@ -301,8 +317,13 @@ Bytes handmadePng(int width, int height, int bitDepth, int colourType, Interlace
                   {static_cast<unsigned char>(bitDepth), static_cast<unsigned char>(colourType), 0,
                    0, static_cast<unsigned char>(interlace == Interlace::Adam7)});
     Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    for (const Bytes& chunk : {pngChunk("IHDR", header), pngChunk("IDAT", storedZlib(scanlines)),
-                               pngChunk("IEND", {})}) {
+    std::vector<Bytes> chunks = {pngChunk("IHDR", header)};
+    if (leadingEmptyData) {
+        chunks.push_back(pngChunk("IDAT", {}));
+    }
+    chunks.push_back(pngChunk("IDAT", storedZlib(scanlines)));
+    chunks.push_back(pngChunk("IEND", {}));
+    for (const Bytes& chunk : chunks) {
         png.insert(png.end(), chunk.begin(), chunk.end());
     }
     return png;
@@ -329,7 +350,9 @@ bool writeHandmadePngs(const std::string& folder) {
            writeFile(folder + "grey_alpha_3x2.png",
                      handmadePng(3, 2, 8, 4, Interlace::None, greyAlpha)) &&
            writeFile(folder + "interlaced_9x5.png",
-                     handmadePng(9, 5, 8, 2, Interlace::Adam7, patternRgb));
+                     handmadePng(9, 5, 8, 2, Interlace::Adam7, patternRgb)) &&
+           writeFile(folder + "empty_data_chunk_first_3x2.png",
+                     handmadePng(3, 2, 8, 2, Interlace::None, patternRgb, true));
 }
 
 // A PNG signature and header claiming side x side 8-bit grey pixels, and no image data: 33 bytes
@@ -381,6 +404,7 @@ int main(int argc, char** argv) {
         // One pixel wider than llvmpipe's largest texture, 8192 rows high: decoded,
         // it would take 400 MB.
         writeFile(folder + "empty_scan_16385x8192.jpg", emptyScanJpeg(16385, 8192)) &&
+        writeFile(folder + "huffman_table_257_codes.jpg", oversizedHuffmanTableJpeg()) &&
         writeHandmadePngs(folder) && writeFile(folder + "truncated.png", truncatedPng()) &&
         writeFile(folder + "huge_header.png", hugeHeaderPng(32768)) && writeOtherFormats(folder);
     if (!written) {

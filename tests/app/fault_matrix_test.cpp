@@ -288,6 +288,28 @@ const FaultCase faultCases[] = {
          return shippedShaders(dir);
      },
      "Failed to load texture 1\n", false},
+    // The same cut closed with an end-of-image marker: the decoder takes the missing data as
+    // zeros, as common JPEG decoders do, and the lower part of the picture comes out flat.
+    {"jpeg_cut_half_way_and_closed",
+     [](const fs::path& dir) {
+         fs::path path = dir / image1File;
+         truncateTo(path, fs::file_size(path) / 2);
+         std::ofstream(path, std::ios::binary | std::ios::app) << "\xFF\xD9";
+         return shippedShaders(dir);
+     },
+     "", false},
+    {"jpeg_huffman_table_of_257_codes",
+     [](const fs::path& dir) {
+         useFixture(dir, image1File, "huffman_table_257_codes.jpg");
+         return shippedShaders(dir);
+     },
+     "Failed to load texture 1\n", false},
+    {"png_empty_data_chunk_first",
+     [](const fs::path& dir) {
+         useFixture(dir, image2File, "empty_data_chunk_first_3x2.png");
+         return shippedShaders(dir);
+     },
+     "", false},
     {"grey_jpeg",
      [](const fs::path& dir) {
          useFixture(dir, image1File, "grey_16x16.jpg");

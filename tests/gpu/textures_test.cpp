@@ -183,6 +183,9 @@ const UploadCase uploadCases[] = {
     {"grey_alpha_png_as_rgb", "grey_alpha_3x2.png", GL_RGB, 3, 2, Picture::GreyAlpha},
     {"grey_alpha_png_as_rgba", "grey_alpha_3x2.png", GL_RGBA, 3, 2, Picture::GreyAlpha},
     {"interlaced_png_as_rgb", "interlaced_9x5.png", GL_RGB, 9, 5, Picture::Colour},
+    // A zero-length image-data chunk is legal and carries nothing.
+    {"empty_data_chunk_first_as_rgb", "empty_data_chunk_first_3x2.png", GL_RGB, 3, 2,
+     Picture::Colour},
 };
 
 class TextureUploadTest : public TexturesTest, public testing::WithParamInterface<UploadCase> {};
@@ -233,6 +236,9 @@ const FailureCase failureCases[] = {
     {"texture_1_is_a_bmp", FIXTURE_DIR "/bmp_named.png", picture2, "Failed to load texture 1\n", 0},
     {"texture_1_is_a_tga", FIXTURE_DIR "/tga_named.jpg", picture2, "Failed to load texture 1\n", 0},
     {"texture_2_is_a_gif", picture1, FIXTURE_DIR "/gif_named.png", "Failed to load texture 2\n", 1},
+    // More Huffman codes in one table than JPEG allows or the decoder's arrays hold.
+    {"texture_1_has_a_257_code_table", FIXTURE_DIR "/huffman_table_257_codes.jpg", picture2,
+     "Failed to load texture 1\n", 0},
     // 32768 x 32768 by its header, above any texture size llvmpipe or a desktop GPU takes.
     {"texture_2_claims_32768_square", picture1, FIXTURE_DIR "/huge_header.png",
      "Failed to load texture 2\n", 1},

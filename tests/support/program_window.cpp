@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -131,6 +132,9 @@ Rgb Screenshot::at(int x, int y) const {
 }
 
 double Screenshot::shareNear(int x0, int y0, int x1, int y1, Rgb colour, int tolerance) const {
+    // A window that has gone gives an empty shot, and a resized one a smaller shot.
+    x1 = std::min(x1, width);
+    y1 = std::min(y1, height);
     int matching = 0;
     int all = 0;
     for (int y = y0; y < y1; ++y) {
