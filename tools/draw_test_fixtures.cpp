@@ -188,6 +188,21 @@ Bytes oversizedHuffmanTableJpeg() {
     return picture;
 }
 
+// A 16 x 16 baseline grey JPEG whose scan names DC table 1, which the file never defines, and the
+// AC table that codes end-of-block as the bit 0. A decoder that starts its tables empty reads no
+// bits for the missing table's DC terms, so every block is flat mid-grey.
+Bytes undefinedTableJpeg() {
+    Bytes out = greyJpegHeader(0xC0, 16, 16);
+    putSegment(out, 0xDA, {1, 1, 0x10, 0, 63, 0});
+    BitWriter bits(out);
+    for (int block = 0; block < 4; ++block) {
+        bits.put(0, 1);
+    }
+    bits.finish();
+    out.insert(out.end(), {0xFF, 0xD9});
+    return out;
+}
+
 // A baseline grey JPEG header of width x height whose scan holds no data at all: a decoder that
 // reads on takes the missing bits as zeros, which this file's tables decode as flat mid-grey
 // blocks, so 200 bytes make it fill width x height pixels.
@@ -405,6 +420,7 @@ int main(int argc, char** argv) {
         // it would take 400 MB.
         writeFile(folder + "empty_scan_16385x8192.jpg", emptyScanJpeg(16385, 8192)) &&
         writeFile(folder + "huffman_table_257_codes.jpg", oversizedHuffmanTableJpeg()) &&
+        writeFile(folder + "undefined_huffman_table_16x16.jpg", undefinedTableJpeg()) &&
         writeHandmadePngs(folder) && writeFile(folder + "truncated.png", truncatedPng()) &&
         writeFile(folder + "huge_header.png", hugeHeaderPng(32768)) && writeOtherFormats(folder);
     if (!written) {

@@ -304,6 +304,12 @@ const FaultCase faultCases[] = {
          return shippedShaders(dir);
      },
      "Failed to load texture 1\n", false},
+    {"jpeg_scan_naming_an_undefined_huffman_table",
+     [](const fs::path& dir) {
+         useFixture(dir, image1File, "undefined_huffman_table_16x16.jpg");
+         return shippedShaders(dir);
+     },
+     "", false},
     {"png_empty_data_chunk_first",
      [](const fs::path& dir) {
          useFixture(dir, image2File, "empty_data_chunk_first_3x2.png");

@@ -40,13 +40,14 @@ int blockGrey(int x, int y) {
 }
 
 // GreyAlpha is grey_alpha_3x2.png: the pattern's red channel as grey, with the pattern's alpha.
-enum class Picture { Colour, ColourAlpha, Grey, GreyAlpha };
+// MidGrey is 128 everywhere.
+enum class Picture { Colour, ColourAlpha, Grey, GreyAlpha, MidGrey };
 
 // The RGBA texel a correct upload of the file's pixel (x, y) gives; textures without alpha read
 // back as opaque.
 Texel expectedTexel(Picture picture, GLenum format, int x, int y) {
-    if (picture == Picture::Grey) {
-        int grey = blockGrey(x, y);
+    if (picture == Picture::Grey || picture == Picture::MidGrey) {
+        int grey = picture == Picture::Grey ? blockGrey(x, y) : 128;
         return {grey, grey, grey, 255};
     }
     bool hasAlpha = picture == Picture::ColourAlpha || picture == Picture::GreyAlpha;
@@ -183,6 +184,9 @@ const UploadCase uploadCases[] = {
     {"grey_alpha_png_as_rgb", "grey_alpha_3x2.png", GL_RGB, 3, 2, Picture::GreyAlpha},
     {"grey_alpha_png_as_rgba", "grey_alpha_3x2.png", GL_RGBA, 3, 2, Picture::GreyAlpha},
     {"interlaced_png_as_rgb", "interlaced_9x5.png", GL_RGB, 9, 5, Picture::Colour},
+    // A scan naming a table the file never defined decodes that table's terms as zeros.
+    {"undefined_huffman_table_as_rgb", "undefined_huffman_table_16x16.jpg", GL_RGB, 16, 16,
+     Picture::MidGrey},
     // A zero-length image-data chunk is legal and carries nothing.
     {"empty_data_chunk_first_as_rgb", "empty_data_chunk_first_3x2.png", GL_RGB, 3, 2,
      Picture::Colour},
