@@ -2,7 +2,7 @@
 
 #include <stb_image.h>
 
-#include "gpu/image_decoder.h"
+#include "gpu/image_file.h"
 
 #include <iostream>
 #include <vector>
