@@ -310,6 +310,19 @@ const FaultCase faultCases[] = {
          return shippedShaders(dir);
      },
      "", false},
+    // Three bytes changed and the end cut off, as a fuzzer found: a table marker is gone, and the
+    // decoder reads bits past the data that is left.
+    {"jpeg_mutated_to_read_past_its_data",
+     [](const fs::path& dir) {
+         std::string bytes = readFile(dir / image1File);
+         EXPECT_GT(bytes.size(), 13618u);
+         bytes[1124] = '\x6F';
+         bytes[4108] = '\xFF';
+         bytes[6548] = '\xF9';
+         writeFile(dir / image1File, bytes.substr(0, 13618));
+         return shippedShaders(dir);
+     },
+     "Failed to load texture 1\n", false},
     {"png_empty_data_chunk_first",
      [](const fs::path& dir) {
          useFixture(dir, image2File, "empty_data_chunk_first_3x2.png");
