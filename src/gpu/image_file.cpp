@@ -16,9 +16,10 @@ unsigned long byteAt(const Bytes& file, std::size_t offset) {
 }
 
 // JPEG allows at most 256 codes in one Huffman table, and the decoder's arrays hold no more, but
-// it does not check the count a table header gives. Every table the decoder reads follows the
-// bytes FF C4 (fill bytes 0xFF may come before them, and entropy-coded data never holds the
-// pair), so every such pair in the file is read as a table segment, as the decoder would.
+// it does not check the count a table header gives. Every table the decoder reads starts right
+// after the bytes FF C4 (fill bytes 0xFF may come before them), so every such pair in the file is
+// read as a table segment, as the decoder would read it; a pair inside another segment is checked
+// too, which can refuse a file the decoder would have read safely but never lets one through.
 bool huffmanTablesFit(const Bytes& file) {
     for (std::size_t marker = 0; marker + 1 < file.size(); ++marker) {
         if (file[marker] != 0xFF || file[marker + 1] != 0xC4) {

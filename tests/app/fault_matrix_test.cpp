@@ -199,13 +199,12 @@ const FaultCase faultCases[] = {
          return input;
      },
      "", false},
-    // Both stages compile; the fragment stage reads a varying the vertex stage never writes.
+    // Both stages compile, but the fragment stage has no main function, which only linking finds.
     {"link_error",
      [](const fs::path& dir) {
          ShaderInput input = shippedShaders(dir);
          input.fragment =
-             "#version 330 core\nin vec3 neverWritten;\nout vec4 colour;\n"
-             "void main() { colour = vec4(neverWritten, 1.0); }\n";
+             "#version 330 core\nout vec4 colour;\nvoid paint() { colour = vec4(1.0); }\n";
          writeFile(dir / fragmentFile, input.fragment);
          return input;
      },
@@ -451,6 +450,7 @@ std::string fullLog(GLuint object, bool program) {
 
 struct DriverBuild {
     std::string messages;
+    bool compiled = true;
     bool linked = false;
     std::size_t longestLog = 0;
 };
@@ -472,6 +472,7 @@ DriverBuild driverBuild(const ShaderInput& input) {
         GLint status = 0;
         glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
         if (status == 0) {
+            build.compiled = false;
             report("ERROR::SHADER_COMPILATION_ERROR of type: ", type, fullLog(shader, false));
         }
         return shader;
@@ -576,6 +577,9 @@ TEST_P(FaultMatrixTest, PrintsExactlyItsMessagesKeepsRunningAndEscEndsItWithStat
     }
     ShaderInput input = c.fault(dir);
     DriverBuild build = driverBuild(input);
+    if (std::string(c.name) == "link_error") {
+        ASSERT_TRUE(build.compiled && !build.linked) << "the case must fail at linking only";
+    }
     if (std::string(c.name) == "driver_log_longer_than_1024") {
         ASSERT_GT(build.longestLog, programLogLength) << "the driver's log fits the buffer";
     }
