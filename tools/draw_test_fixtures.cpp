@@ -2,6 +2,8 @@
 // here are restated in tests/gpu/textures_test.cpp, which derives its expected texels from them.
 #include <stb_image_write.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -86,20 +88,17 @@ void putSegment(Bytes& out, unsigned char marker, const Bytes& body) {
     out.insert(out.end(), body.begin(), body.end());
 }
 
-// A baseline single-component (grey) JPEG whose 8 x 8 blocks are each one flat grey, given as
-// blockGreys row by row from the top. A flat block has only its DC term, so the encoder needs no
-// transform: the DC coefficient of a block of grey g is 8 (g - 128), and with every quantiser at 1
-// it decodes back to g. The writer in stb_image_write always stores three components, so it cannot
-// make this file.
-Bytes greyJpeg(int blocksWide, int blocksHigh, const std::vector<int>& blockGreys) {
+// The start of a single-component (grey) JPEG of width x height pixels, up to its first scan:
+// every quantiser 1, and the two Huffman tables the scans below use. sofMarker is 0xC0 for a
+// baseline frame, 0xC2 for a progressive one. The writer in stb_image_write always stores three
+// components in a baseline frame, so it cannot make these files.
+Bytes greyJpegHeader(unsigned char sofMarker, int width, int height) {
     Bytes out = {0xFF, 0xD8};
     Bytes quantisers = {0x00};
     quantisers.insert(quantisers.end(), 64, 1);
     putSegment(out, 0xDB, quantisers);
-    int width = blocksWide * 8;
-    int height = blocksHigh * 8;
     putSegment(
-        out, 0xC0,
+        out, sofMarker,
         {8, static_cast<unsigned char>(height >> 8), static_cast<unsigned char>(height),
          static_cast<unsigned char>(width >> 8), static_cast<unsigned char>(width), 1, 1, 0x11, 0});
     // DC table: the twelve size categories 0-11, each coded as its own number in four bits.
@@ -110,8 +109,20 @@ Bytes greyJpeg(int blocksWide, int blocksHigh, const std::vector<int>& blockGrey
     putSegment(out, 0xC4, dcTable);
     // AC table: only end-of-block, coded as the single bit 0.
     putSegment(out, 0xC4, {0x10, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00});
-    putSegment(out, 0xDA, {1, 1, 0x00, 0, 63, 0});
+    return out;
+}
 
+// A scan header for the one component, coding coefficients firstCoefficient to lastCoefficient
+// of every block in zig-zag order.
+void putGreyScanHeader(Bytes& out, unsigned char firstCoefficient, unsigned char lastCoefficient) {
+    putSegment(out, 0xDA, {1, 1, 0x00, firstCoefficient, lastCoefficient, 0});
+}
+
+// The DC terms of flat blocks of the given greys: the DC coefficient of a block of grey g is
+// 8 (g - 128), and with every quantiser at 1 it decodes back to g. Each block's term is sent as its
+// difference from the previous block's; an end-of-block bit follows when acEndOfBlock is set, as
+// a scan that also carries the AC terms needs.
+void putFlatBlocks(Bytes& out, const std::vector<int>& blockGreys, bool acEndOfBlock) {
     BitWriter bits(out);
     int previous = 0;
     for (int grey : blockGreys) {
@@ -129,9 +140,75 @@ Bytes greyJpeg(int blocksWide, int blocksHigh, const std::vector<int>& blockGrey
             int extra = difference >= 0 ? difference : difference + (1 << category) - 1;
             bits.put(static_cast<unsigned>(extra), category);
         }
+        if (acEndOfBlock) {
+            bits.put(0, 1);
+        }
+    }
+    bits.finish();
+}
+
+// A baseline grey JPEG whose 8 x 8 blocks are each one flat grey, given as blockGreys row by row
+// from the top. A flat block has only its DC term, so the encoder needs no transform.
+Bytes greyJpeg(int blocksWide, int blocksHigh, const std::vector<int>& blockGreys) {
+    Bytes out = greyJpegHeader(0xC0, blocksWide * 8, blocksHigh * 8);
+    putGreyScanHeader(out, 0, 63);
+    putFlatBlocks(out, blockGreys, true);
+    out.insert(out.end(), {0xFF, 0xD9});
+    return out;
+}
+
+// The same picture as a progressive JPEG: a first scan of the DC terms alone, then a scan of the
+// AC terms 1-63 in which every block is just end-of-block.
+Bytes progressiveGreyJpeg(int blocksWide, int blocksHigh, const std::vector<int>& blockGreys) {
+    Bytes out = greyJpegHeader(0xC2, blocksWide * 8, blocksHigh * 8);
+    putGreyScanHeader(out, 0, 0);
+    putFlatBlocks(out, blockGreys, false);
+    putGreyScanHeader(out, 1, 63);
+    BitWriter bits(out);
+    for (std::size_t block = 0; block < blockGreys.size(); ++block) {
         bits.put(0, 1);
     }
     bits.finish();
+    out.insert(out.end(), {0xFF, 0xD9});
+    return out;
+}
+
+// The 16 x 16 grey JPEG with one more Huffman table, in a slot no scan uses, listing 257 codes
+// where JPEG allows 256: two 15 bits long and 255 of 16 bits, a complete set of lengths otherwise.
+Bytes oversizedHuffmanTableJpeg() {
+    Bytes picture = greyJpeg(2, 2, {30, 90, 160, 230});
+    Bytes table = {0x11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 255};
+    for (int code = 0; code < 257; ++code) {
+        table.push_back(static_cast<unsigned char>(code));
+    }
+    Bytes segment;
+    putSegment(segment, 0xC4, table);
+    // Right after the start-of-image marker.
+    picture.insert(picture.begin() + 2, segment.begin(), segment.end());
+    return picture;
+}
+
+// A 16 x 16 baseline grey JPEG whose scan names DC table 1, which the file never defines, and the
+// AC table that codes end-of-block as the bit 0. A decoder that starts its tables empty reads no
+// bits for the missing table's DC terms, so every block is flat mid-grey.
+Bytes undefinedTableJpeg() {
+    Bytes out = greyJpegHeader(0xC0, 16, 16);
+    putSegment(out, 0xDA, {1, 1, 0x10, 0, 63, 0});
+    BitWriter bits(out);
+    for (int block = 0; block < 4; ++block) {
+        bits.put(0, 1);
+    }
+    bits.finish();
+    out.insert(out.end(), {0xFF, 0xD9});
+    return out;
+}
+
+// A baseline grey JPEG header of width x height whose scan holds no data at all: a decoder that
+// reads on takes the missing bits as zeros, which this file's tables decode as flat mid-grey
+// blocks, so 200 bytes make it fill width x height pixels.
+Bytes emptyScanJpeg(int width, int height) {
+    Bytes out = greyJpegHeader(0xC0, width, height);
+    putGreyScanHeader(out, 0, 63);
     out.insert(out.end(), {0xFF, 0xD9});
     return out;
 }
@@ -175,6 +252,124 @@ Bytes pngChunk(const char* type, const Bytes& data) {
     return chunk;
 }
 
+void putBigEndian16(Bytes& out, unsigned value) {
+    out.push_back(static_cast<unsigned char>(value >> 8));
+    out.push_back(static_cast<unsigned char>(value));
+}
+
+// A zlib stream holding data in stored (uncompressed) deflate blocks, so no compressor is needed.
+Bytes storedZlib(const Bytes& data) {
+    // No preset dictionary, the fastest level; the pair is a multiple of 31 as zlib requires.
+    Bytes out = {0x78, 0x01};
+    constexpr std::size_t blockLimit = 65535;
+    std::size_t offset = 0;
+    do {
+        std::size_t length = std::min(blockLimit, data.size() - offset);
+        bool last = offset + length == data.size();
+        out.push_back(last ? 1 : 0);
+        out.push_back(static_cast<unsigned char>(length));
+        out.push_back(static_cast<unsigned char>(length >> 8));
+        out.push_back(static_cast<unsigned char>(~length));
+        out.push_back(static_cast<unsigned char>(~length >> 8));
+        out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(offset),
+                   data.begin() + static_cast<std::ptrdiff_t>(offset + length));
+        offset += length;
+    } while (offset < data.size());
+    unsigned long a = 1;
+    unsigned long b = 0;
+    for (unsigned char byte : data) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    putBigEndian32(out, (b << 16) | a);
+    return out;
+}
+
+// One PNG pixel's samples, each 8 or 16 bits wide.
+using PngPixel = std::vector<unsigned>;
+
+enum class Interlace { None, Adam7 };
+
+// A PNG of width x height pixels (pixelAt(x, y), rows from the top) with the given bit depth and
+// colour type (2 RGB, 4 grey+alpha, 6 RGBA), every scanline unfiltered. Adam7 stores the image as
+// seven reduced images, each a grid of pixels with its own start and step; the writer in
+// stb_image_write makes neither 16-bit, grey+alpha nor interlaced files.
+// A PNG may hold image-data chunks of length zero; leadingEmptyData puts one before the data.
+template <typename PixelAt>
+Bytes handmadePng(int width, int height, int bitDepth, int colourType, Interlace interlace,
+                  PixelAt pixelAt, bool leadingEmptyData = false) {
+    struct Pass {
+        int x0, y0, dx, dy;
+    };
+    const std::vector<Pass> passes =
+        interlace == Interlace::None
+            ? std::vector<Pass>{{0, 0, 1, 1}}
+            : std::vector<Pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    Bytes scanlines;
+    for (const Pass& pass : passes) {
+        // An empty reduced image has no scanlines, not even their filter bytes.
+        if (pass.x0 >= width || pass.y0 >= height) {
+            continue;
+        }
+        for (int y = pass.y0; y < height; y += pass.dy) {
+            scanlines.push_back(0);
+            for (int x = pass.x0; x < width; x += pass.dx) {
+                for (unsigned sample : pixelAt(x, y)) {
+                    if (bitDepth == 16) {
+                        putBigEndian16(scanlines, sample);
+                    } else {
+                        scanlines.push_back(static_cast<unsigned char>(sample));
+                    }
+                }
+            }
+        }
+    }
+    Bytes header;
+    putBigEndian32(header, static_cast<unsigned long>(width));
+    putBigEndian32(header, static_cast<unsigned long>(height));
+    header.insert(header.end(),
+                  {static_cast<unsigned char>(bitDepth), static_cast<unsigned char>(colourType), 0,
+                   0, static_cast<unsigned char>(interlace == Interlace::Adam7)});
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<Bytes> chunks = {pngChunk("IHDR", header)};
+    if (leadingEmptyData) {
+        chunks.push_back(pngChunk("IDAT", {}));
+    }
+    chunks.push_back(pngChunk("IDAT", storedZlib(scanlines)));
+    chunks.push_back(pngChunk("IEND", {}));
+    for (const Bytes& chunk : chunks) {
+        png.insert(png.end(), chunk.begin(), chunk.end());
+    }
+    return png;
+}
+
+PngPixel patternRgb(int x, int y) {
+    return {patternChannel(x, y, 0), patternChannel(x, y, 1), patternChannel(x, y, 2)};
+}
+
+bool writeHandmadePngs(const std::string& folder) {
+    // 16-bit samples of v x 257 keep v exactly in their high byte.
+    auto wideRgb = [](int x, int y) {
+        PngPixel pixel = patternRgb(x, y);
+        for (unsigned& sample : pixel) {
+            sample *= 257;
+        }
+        return pixel;
+    };
+    auto greyAlpha = [](int x, int y) {
+        return PngPixel{patternChannel(x, y, 0), patternAlpha(x, y)};
+    };
+    return writeFile(folder + "rgb16_3x2.png",
+                     handmadePng(3, 2, 16, 2, Interlace::None, wideRgb)) &&
+           writeFile(folder + "grey_alpha_3x2.png",
+                     handmadePng(3, 2, 8, 4, Interlace::None, greyAlpha)) &&
+           writeFile(folder + "interlaced_9x5.png",
+                     handmadePng(9, 5, 8, 2, Interlace::Adam7, patternRgb)) &&
+           writeFile(folder + "empty_data_chunk_first_3x2.png",
+                     handmadePng(3, 2, 8, 2, Interlace::None, patternRgb, true));
+}
+
 // A PNG signature and header claiming side x side 8-bit grey pixels, and no image data: 33 bytes
 // whose header alone asks for side x side bytes of pixels.
 Bytes hugeHeaderPng(unsigned long side) {
@@ -212,14 +407,22 @@ int main(int argc, char** argv) {
     }
     const std::string folder = std::string(argv[1]) + "/";
     // Rows of 3, 9 and 15 bytes, none a multiple of GL's default unpack alignment of 4.
-    bool written = writePattern(folder + "rgb_1x4.png", 1, 4, 3) &&
-                   writePattern(folder + "rgb_3x2.png", 3, 2, 3) &&
-                   writePattern(folder + "rgb_5x3.png", 5, 3, 3) &&
-                   writePattern(folder + "rgba_3x2.png", 3, 2, 4) &&
-                   writeFile(folder + "grey_16x16.jpg", greyJpeg(2, 2, {30, 90, 160, 230})) &&
-                   writeFile(folder + "truncated.png", truncatedPng()) &&
-                   writeFile(folder + "huge_header.png", hugeHeaderPng(32768)) &&
-                   writeOtherFormats(folder);
+    bool written =
+        writePattern(folder + "rgb_1x4.png", 1, 4, 3) &&
+        writePattern(folder + "rgb_3x2.png", 3, 2, 3) &&
+        writePattern(folder + "rgb_5x3.png", 5, 3, 3) &&
+        writePattern(folder + "rgba_3x2.png", 3, 2, 4) &&
+        writePattern(folder + "rgb_1x1.png", 1, 1, 3) &&
+        writeFile(folder + "grey_16x16.jpg", greyJpeg(2, 2, {30, 90, 160, 230})) &&
+        writeFile(folder + "grey_progressive_16x16.jpg",
+                  progressiveGreyJpeg(2, 2, {30, 90, 160, 230})) &&
+        // One pixel wider than llvmpipe's largest texture, 8192 rows high: decoded,
+        // it would take 400 MB.
+        writeFile(folder + "empty_scan_16385x8192.jpg", emptyScanJpeg(16385, 8192)) &&
+        writeFile(folder + "huffman_table_257_codes.jpg", oversizedHuffmanTableJpeg()) &&
+        writeFile(folder + "undefined_huffman_table_16x16.jpg", undefinedTableJpeg()) &&
+        writeHandmadePngs(folder) && writeFile(folder + "truncated.png", truncatedPng()) &&
+        writeFile(folder + "huge_header.png", hugeHeaderPng(32768)) && writeOtherFormats(folder);
     if (!written) {
         std::cerr << "cannot write the fixtures into " << folder << '\n';
         return 1;

@@ -2,7 +2,10 @@
 
 #include <stb_image.h>
 
+#include "gpu/image_file.h"
+
 #include <iostream>
+#include <vector>
 
 namespace {
 
@@ -35,9 +38,13 @@ GLuint createTexture(const char* path, GLenum format, const char* failureMessage
     unsigned char* pixels = nullptr;
     // A few bytes of header can claim gigabytes of pixels, which GL would refuse anyway after the
     // decoder had allocated and filled them; the header alone settles it.
-    if (stbi_info(path, &width, &height, &fileChannels) == 1 && width <= maxSide &&
-        height <= maxSide) {
-        pixels = stbi_load(path, &width, &height, &fileChannels, threeChannels ? 3 : 4);
+    std::vector<unsigned char> file = readImageForDecoder(path);
+    const int fileSize = static_cast<int>(file.size());
+    if (!file.empty() &&
+        stbi_info_from_memory(file.data(), fileSize, &width, &height, &fileChannels) == 1 &&
+        width <= maxSide && height <= maxSide) {
+        pixels = stbi_load_from_memory(file.data(), fileSize, &width, &height, &fileChannels,
+                                       threeChannels ? 3 : 4);
     }
     if (pixels != nullptr) {
         if (threeChannels) {

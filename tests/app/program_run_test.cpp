@@ -96,6 +96,7 @@ TEST_P(FailedStartTest, ExitsWithMinusOne) {
     ProgramRun run(GetParam().options);
     EXPECT_EQ(run.waitForExit(exitSeconds), 255);
     EXPECT_EQ(run.output(), GetParam().output);
+    EXPECT_EQ(run.errors(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -39,16 +39,23 @@ int blockGrey(int x, int y) {
     return greys[y / 8][x / 8];
 }
 
-enum class Picture { Colour, ColourAlpha, Grey };
+// GreyAlpha is grey_alpha_3x2.png: the pattern's red channel as grey, with the pattern's alpha.
+// MidGrey is 128 everywhere.
+enum class Picture { Colour, ColourAlpha, Grey, GreyAlpha, MidGrey };
 
 // The RGBA texel a correct upload of the file's pixel (x, y) gives; textures without alpha read
 // back as opaque.
 Texel expectedTexel(Picture picture, GLenum format, int x, int y) {
-    if (picture == Picture::Grey) {
-        int grey = blockGrey(x, y);
+    if (picture == Picture::Grey || picture == Picture::MidGrey) {
+        int grey = picture == Picture::Grey ? blockGrey(x, y) : 128;
         return {grey, grey, grey, 255};
     }
-    int alpha = picture == Picture::ColourAlpha && format == GL_RGBA ? patternAlpha(x, y) : 255;
+    bool hasAlpha = picture == Picture::ColourAlpha || picture == Picture::GreyAlpha;
+    int alpha = hasAlpha && format == GL_RGBA ? patternAlpha(x, y) : 255;
+    if (picture == Picture::GreyAlpha) {
+        int grey = patternChannel(x, y, 0);
+        return {grey, grey, grey, alpha};
+    }
     return {patternChannel(x, y, 0), patternChannel(x, y, 1), patternChannel(x, y, 2), alpha};
 }
 
@@ -157,8 +164,9 @@ void PrintTo(const UploadCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-// Every case is exact: the PNGs are lossless, and each 8 x 8 block of the grey JPEG is flat, which
-// a JPEG round trip keeps exactly.
+// Every case is exact: the PNGs are lossless, and each 8 x 8 block of the grey JPEGs is flat, which
+// a JPEG round trip keeps exactly. The 16-bit PNG keeps each 8-bit value in its high byte, which
+// is what decoding to 8 bits keeps.
 
 const UploadCase uploadCases[] = {
     {"rgb_1_wide", "rgb_1x4.png", GL_RGB, 1, 4, Picture::Colour},
@@ -169,6 +177,19 @@ const UploadCase uploadCases[] = {
     {"rgba_png_as_rgb", "rgba_3x2.png", GL_RGB, 3, 2, Picture::ColourAlpha},
     {"grey_jpeg_as_rgb", "grey_16x16.jpg", GL_RGB, 16, 16, Picture::Grey},
     {"grey_jpeg_as_rgba", "grey_16x16.jpg", GL_RGBA, 16, 16, Picture::Grey},
+    {"progressive_grey_jpeg_as_rgb", "grey_progressive_16x16.jpg", GL_RGB, 16, 16, Picture::Grey},
+    {"rgb_1x1_as_rgb", "rgb_1x1.png", GL_RGB, 1, 1, Picture::Colour},
+    {"rgb_16_bit_png_as_rgb", "rgb16_3x2.png", GL_RGB, 3, 2, Picture::Colour},
+    {"rgb_16_bit_png_as_rgba", "rgb16_3x2.png", GL_RGBA, 3, 2, Picture::Colour},
+    {"grey_alpha_png_as_rgb", "grey_alpha_3x2.png", GL_RGB, 3, 2, Picture::GreyAlpha},
+    {"grey_alpha_png_as_rgba", "grey_alpha_3x2.png", GL_RGBA, 3, 2, Picture::GreyAlpha},
+    {"interlaced_png_as_rgb", "interlaced_9x5.png", GL_RGB, 9, 5, Picture::Colour},
+    // A scan naming a table the file never defined decodes that table's terms as zeros.
+    {"undefined_huffman_table_as_rgb", "undefined_huffman_table_16x16.jpg", GL_RGB, 16, 16,
+     Picture::MidGrey},
+    // A zero-length image-data chunk is legal and carries nothing.
+    {"empty_data_chunk_first_as_rgb", "empty_data_chunk_first_3x2.png", GL_RGB, 3, 2,
+     Picture::Colour},
 };
 
 class TextureUploadTest : public TexturesTest, public testing::WithParamInterface<UploadCase> {};
@@ -219,6 +240,9 @@ const FailureCase failureCases[] = {
     {"texture_1_is_a_bmp", FIXTURE_DIR "/bmp_named.png", picture2, "Failed to load texture 1\n", 0},
     {"texture_1_is_a_tga", FIXTURE_DIR "/tga_named.jpg", picture2, "Failed to load texture 1\n", 0},
     {"texture_2_is_a_gif", picture1, FIXTURE_DIR "/gif_named.png", "Failed to load texture 2\n", 1},
+    // More Huffman codes in one table than JPEG allows or the decoder's arrays hold.
+    {"texture_1_has_a_257_code_table", FIXTURE_DIR "/huffman_table_257_codes.jpg", picture2,
+     "Failed to load texture 1\n", 0},
     // 32768 x 32768 by its header, above any texture size llvmpipe or a desktop GPU takes.
     {"texture_2_claims_32768_square", picture1, FIXTURE_DIR "/huge_header.png",
      "Failed to load texture 2\n", 1},

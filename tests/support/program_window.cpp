@@ -6,9 +6,11 @@
 #include <signal.h>
 #include <stb_image_write.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -31,12 +33,17 @@ ProgramRun::ProgramRun(const LaunchOptions& options) {
     char path[] = "/tmp/program_output_XXXXXX";
     int outputFd = mkstemp(path);
     outputPath_ = path;
+    char errorPath[] = "/tmp/program_errors_XXXXXX";
+    int errorFd = mkstemp(errorPath);
+    errorPath_ = errorPath;
     pid_ = fork();
     if (pid_ == 0) {
         // A test process that dies must not leave its program running on the X server.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         dup2(outputFd, STDOUT_FILENO);
         close(outputFd);
+        dup2(errorFd, STDERR_FILENO);
+        close(errorFd);
         for (const auto& [name, value] : options.setEnv) {
             setenv(name.c_str(), value.c_str(), 1);
         }
@@ -50,6 +57,7 @@ ProgramRun::ProgramRun(const LaunchOptions& options) {
         _exit(127);
     }
     close(outputFd);
+    close(errorFd);
 }
 
 ProgramRun::~ProgramRun() {
@@ -58,12 +66,15 @@ ProgramRun::~ProgramRun() {
         collectExit(0);
     }
     unlink(outputPath_.c_str());
+    unlink(errorPath_.c_str());
 }
 
 bool ProgramRun::collectExit(int waitOptions) {
     int status = 0;
-    if (pid_ > 0 && waitpid(pid_, &status, waitOptions) == pid_) {
+    rusage usage{};
+    if (pid_ > 0 && wait4(pid_, &status, waitOptions, &usage) == pid_) {
         exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        peakResidentKilobytes_ = usage.ru_maxrss;
         pid_ = -1;
     }
     return pid_ <= 0;
@@ -87,11 +98,23 @@ bool ProgramRun::running() {
     return !collectExit(WNOHANG);
 }
 
-std::string ProgramRun::output() const {
-    std::ifstream file(outputPath_, std::ios::binary);
+namespace {
+
+std::string fileText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+}  // namespace
+
+std::string ProgramRun::output() const {
+    return fileText(outputPath_);
+}
+
+std::string ProgramRun::errors() const {
+    return fileText(errorPath_);
 }
 
 bool near(Rgb a, Rgb b, int within) {
@@ -109,6 +132,9 @@ Rgb Screenshot::at(int x, int y) const {
 }
 
 double Screenshot::shareNear(int x0, int y0, int x1, int y1, Rgb colour, int tolerance) const {
+    // A window that has gone gives an empty shot, and a resized one a smaller shot.
+    x1 = std::min(x1, width);
+    y1 = std::min(y1, height);
     int matching = 0;
     int all = 0;
     for (int y = y0; y < y1; ++y) {
@@ -245,6 +271,11 @@ void XSession::tapKey(const char* keyName) {
 
 void XSession::moveMouseBy(int dx, int dy) {
     XTestFakeRelativeMotionEvent(display_, dx, dy, CurrentTime);
+    XSync(display_, False);
+}
+
+void XSession::resize(Window window, int width, int height) {
+    XResizeWindow(display_, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
     XSync(display_, False);
 }
 

@@ -16,8 +16,8 @@ struct LaunchOptions {
     std::vector<std::string> unsetEnv;
 };
 
-// One run of the program, its standard output collected in a file. The destructor kills a run
-// that is still going, so a failed test leaves no window behind.
+// One run of the program, its standard output and standard error each collected in a file. The
+// destructor kills a run that is still going, so a failed test leaves no window behind.
 class ProgramRun {
   public:
     explicit ProgramRun(const LaunchOptions& options);
@@ -31,6 +31,12 @@ class ProgramRun {
     bool running();
     // Everything the program has written to standard output so far.
     std::string output() const;
+    // Everything the program has written to standard error so far.
+    std::string errors() const;
+    // The process id while the program runs, -1 once it has been reaped.
+    pid_t pid() const { return pid_; }
+    // The largest resident size the program reached, in kilobytes, once it has been reaped.
+    long peakResidentKilobytes() const { return peakResidentKilobytes_; }
 
   private:
     // Reaps the program if it has ended (waitOptions WNOHANG) or once it ends (0), keeping its
@@ -39,7 +45,9 @@ class ProgramRun {
 
     pid_t pid_ = -1;
     int exitStatus_ = -1;
+    long peakResidentKilobytes_ = -1;
     std::string outputPath_;
+    std::string errorPath_;
 };
 
 struct Rgb {
@@ -84,6 +92,8 @@ class XSession {
     void keyUp(const char* keyName);
     void tapKey(const char* keyName);
     void moveMouseBy(int dx, int dy);
+    // Resizes the window, as a user dragging its border through a window manager would.
+    void resize(Window window, int width, int height);
     // Asks the window to close, as a window manager does when its close button is clicked.
     void clickCloseButton(Window window);
     // Positive clicks scroll up (away from the user), negative ones down.

@@ -1,0 +1,99 @@
+#include "gpu/image_file.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstddef>
+#include <cstring>
+#include <fstream>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+// A byte of the file, or 0 past its end, which is what the decoder reads there.
+unsigned long byteAt(const Bytes& file, std::size_t offset) {
+    return offset < file.size() ? file[offset] : 0;
+}
+
+// JPEG allows at most 256 codes in one Huffman table, and the decoder's arrays hold no more, but
+// it does not check the count a table header gives. Every table the decoder reads starts right
+// after the bytes FF C4 (fill bytes 0xFF may come before them), so every such pair in the file is
+// read as a table segment, as the decoder would read it; a pair inside another segment is checked
+// too, which can refuse a file the decoder would have read safely but never lets one through.
+bool huffmanTablesFit(const Bytes& file) {
+    for (std::size_t marker = 0; marker + 1 < file.size(); ++marker) {
+        if (file[marker] != 0xFF || file[marker + 1] != 0xC4) {
+            continue;
+        }
+        long remaining =
+            static_cast<long>((byteAt(file, marker + 2) << 8) | byteAt(file, marker + 3)) - 2;
+        std::size_t table = marker + 4;
+        while (remaining > 0 && table < file.size()) {
+            unsigned long tableClass = byteAt(file, table) >> 4;
+            unsigned long tableSlot = byteAt(file, table) & 15;
+            // The decoder stops at a header naming no table of its own.
+            if (tableClass > 1 || tableSlot > 3) {
+                break;
+            }
+            long codes = 0;
+            for (std::size_t length = 1; length <= 16; ++length) {
+                codes += static_cast<long>(byteAt(file, table + length));
+            }
+            if (codes > 256) {
+                return false;
+            }
+            table += 17 + static_cast<std::size_t>(codes);
+            remaining -= 17 + codes;
+        }
+    }
+    return true;
+}
+
+constexpr unsigned char pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+// Copies a PNG chunk by chunk, leaving out the IDAT chunks of length zero, even one whose CRC the
+// end of the file cuts off; from the first chunk whose data runs past the end, the rest is copied
+// as it is.
+Bytes withoutEmptyPngDataChunks(const Bytes& file) {
+    if (file.size() < sizeof pngSignature ||
+        std::memcmp(file.data(), pngSignature, sizeof pngSignature) != 0) {
+        return file;
+    }
+    Bytes kept(file.begin(), file.begin() + sizeof pngSignature);
+    std::size_t chunk = sizeof pngSignature;
+    // A chunk is its length and type (8 bytes), its data, and a 4-byte CRC.
+    while (chunk + 8 <= file.size()) {
+        unsigned long length = (byteAt(file, chunk) << 24) | (byteAt(file, chunk + 1) << 16) |
+                               (byteAt(file, chunk + 2) << 8) | byteAt(file, chunk + 3);
+        if (length > file.size() - chunk - 8) {
+            break;
+        }
+        std::size_t whole = std::min<std::size_t>(12 + length, file.size() - chunk);
+        auto first = file.begin() + static_cast<std::ptrdiff_t>(chunk);
+        if (length != 0 || std::memcmp(&file[chunk + 4], "IDAT", 4) != 0) {
+            kept.insert(kept.end(), first, first + static_cast<std::ptrdiff_t>(whole));
+        }
+        chunk += whole;
+    }
+    kept.insert(kept.end(), file.begin() + static_cast<std::ptrdiff_t>(chunk), file.end());
+    return kept;
+}
+
+}  // namespace
+
+std::vector<unsigned char> readImageForDecoder(const char* path) {
+    // Read through the stream, which turns a failed read (of a directory, say) into its bad
+    // state; the stream buffer's own iterators would throw instead.
+    std::ifstream stream(path, std::ios::binary);
+    Bytes file;
+    char block[1 << 16];
+    do {
+        stream.read(block, sizeof block);
+        file.insert(file.end(), block, block + stream.gcount());
+    } while (stream && file.size() <= static_cast<std::size_t>(INT_MAX));
+    if (stream.bad() || file.size() > static_cast<std::size_t>(INT_MAX) ||
+        !huffmanTablesFit(file)) {
+        return {};
+    }
+    return withoutEmptyPngDataChunks(file);
+}
