@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gl_test_context.h"
 #include "program_window.h"
@@ -98,22 +99,31 @@ TEST_P(FailedStartTest, ExitsWithMinusOne) {
     EXPECT_EQ(run.output(), GetParam().output);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , FailedStartTest,
-    testing::Values(
-        FailedStart{
-            "NoDisplay", {PROGRAM_PATH, PROGRAM_DIR, {}, {"DISPLAY", "WAYLAND_DISPLAY"}}, ""},
+std::vector<FailedStart> failedStarts() {
+    std::vector<FailedStart> starts{
+        {"NoDisplay", {PROGRAM_PATH, PROGRAM_DIR, {}, {"DISPLAY", "WAYLAND_DISPLAY"}}, ""},
         // The driver then offers no 3.3 core context, so window creation fails.
-        FailedStart{"NoCore33Context",
-                    {PROGRAM_PATH, PROGRAM_DIR, {{"MESA_GL_VERSION_OVERRIDE", "3.2"}}, {}},
-                    ""},
-        FailedStart{"NoGlEntryPoints",
-                    {PROGRAM_PATH,
-                     PROGRAM_DIR,
-                     {{"LD_PRELOAD", preloadAfterCurrent(REFUSE_GL_ENTRY_POINTS)}},
-                     {}},
-                    "Failed to initialize GLAD\n"}),
-    [](const testing::TestParamInfo<FailedStart>& info) { return info.param.name; });
+        {"NoCore33Context",
+         {PROGRAM_PATH, PROGRAM_DIR, {{"MESA_GL_VERSION_OVERRIDE", "3.2"}}, {}},
+         ""},
+    };
+#ifdef REFUSE_GL_ENTRY_POINTS
+    // A Linux shared object that takes the place of GLFW's lookup: only the Linux program, which
+    // loads GLFW as a shared library, can be given it.
+    starts.push_back({"NoGlEntryPoints",
+                      {PROGRAM_PATH,
+                       PROGRAM_DIR,
+                       {{"LD_PRELOAD", preloadAfterCurrent(REFUSE_GL_ENTRY_POINTS)}},
+                       {}},
+                      "Failed to initialize GLAD\n"});
+#endif
+    return starts;
+}
+
+INSTANTIATE_TEST_SUITE_P(, FailedStartTest, testing::ValuesIn(failedStarts()),
+                         [](const testing::TestParamInfo<FailedStart>& info) {
+                             return info.param.name;
+                         });
 
 TEST_F(ProgramRunTest, MissingVertexShaderIsReportedAndTheProgramRunsOnUntilEsc) {
     char pattern[] = "/tmp/program_run_test_XXXXXX";
