@@ -5,9 +5,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 export WINEPREFIX="$root/build/wine"
-# Wine's own diagnostics would mix with the program's output; Mono and Gecko are never needed.
+# Wine's own diagnostics would mix with the program's output; Mono and Gecko are never needed;
+# a crash must end the program with a failure, not wait for a debugger that nobody attends.
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 # Wine links the prefix's user folders to HOME; CI may give a HOME that is unset or not ours.
 if [ -z "${HOME:-}" ] || [ ! -d "$HOME" ] || [ ! -w "$HOME" ]; then
   export HOME="$root/build/wine-home"

@@ -17,9 +17,17 @@ constexpr double exitSeconds = 15.0;
 constexpr Rgb lightCube{253, 244, 242};
 constexpr int tolerance = screenTolerance;
 
+// The program writes its standard output in text mode, where a Windows C runtime ends each line
+// with a carriage return and a line feed.
+#ifdef UNDER_WINE
+constexpr const char* lineEnd = "\r\n";
+#else
+constexpr const char* lineEnd = "\n";
+#endif
+
 // The version line the program must print: the same driver's answer, asked here directly.
 std::string expectedVersionLine() {
-    return std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION))) + "\n";
+    return std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION))) + lineEnd;
 }
 
 LaunchOptions fromBuildDirectory() {
@@ -281,7 +289,7 @@ TEST_F(ProgramRunTest, MissingImageIsReportedAndTheProgramRunsOnUntilEsc) {
     EXPECT_TRUE(run.running());
     x.tapKey("Escape");
     EXPECT_EQ(run.waitForExit(exitSeconds), 0);
-    EXPECT_EQ(run.output(), expectedVersionLine() + "Failed to load texture 1\n");
+    EXPECT_EQ(run.output(), expectedVersionLine() + "Failed to load texture 1" + lineEnd);
     fs::remove_all(folder);
 }
 
