@@ -6,6 +6,7 @@ required_packages=(
   libglfw3-dev python3-glad libstb-dev libgl1-mesa-dri
   libgtest-dev libglm-dev libx11-dev libxtst-dev
   xvfb xauth apitrace
+  g++-mingw-w64-x86-64 wine64 googletest
 )
 
 install_missing_packages() {

@@ -76,3 +76,70 @@ build_windows_dependencies() {
   cp -r /usr/share/cmake/glm "$windows_prefix/share/cmake/"
   touch "$stamp"
 }
+
+configure_windows_build() {
+  build_windows_dependencies
+  cmake --preset windows-cross "$@" >/dev/null
+}
+
+# Ends the Wine prefix's background processes (its wineserver, desktop and services).
+stop_wine() {
+  local wineserver
+  wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
+  WINEPREFIX="$PWD/build/wine" "$wineserver" -k 2>/dev/null || true
+}
+
+# Runs one build of the program from its build directory for a few seconds with Mesa's frame-time
+# record on, then ends it with Esc (through window_shot); prints the mean frame time in
+# milliseconds and the number of frames. The first frame, which includes the start-up, is left out.
+frame_cost() {
+  local record=$1 shot_tool=$2
+  shift 2
+  rm -rf "$record"
+  mkdir -p "$record"
+  GALLIUM_HUD=frametime GALLIUM_HUD_DUMP_DIR="$record" "$@" >/dev/null &
+  local program_pid=$!
+  "$shot_tool" Tessaravine_Colors 3 "$record/screenshot.png"
+  wait "$program_pid"
+  awk 'NR > 1 { sum += $1; frames++ } END { if (frames) printf "%.3f %d\n", sum / frames, frames }' \
+    "$record"/frametime*
+}
+
+# The frame cost of the Windows program under Wine against the Linux program's, measured on the
+# same display one after the other. Needs both builds and a display.
+measure_frame_ratio() {
+  local linux_build=$PWD/build/debug windows_build=$PWD/build/windows-cross
+  local linux windows
+  linux=$(cd "$linux_build" && frame_cost "$linux_build/frame-cost" ./window_shot ./Tessaravine_Colors)
+  windows=$(cd "$windows_build" && frame_cost "$windows_build/frame-cost" "$linux_build/window_shot" \
+    "$PWD/scripts/wine_run.sh" Tessaravine_Colors.exe)
+  echo "Frame cost: Linux ${linux% *} ms over ${linux#* } frames," \
+    "Windows under Wine ${windows% *} ms over ${windows#* } frames," \
+    "ratio $(awk -v w="${windows% *}" -v l="${linux% *}" 'BEGIN { printf "%.2f", w / l }')"
+}
+
+# The Windows program under Wine from its build directory; with no display, on a private X server
+# with a screenshot of its window, as the Linux run does.
+run_windows_program() {
+  configure_windows_build
+  cmake --build build/windows-cross --target Tessaravine_Colors -j "$(nproc)"
+  scripts/wine_run.sh
+  local wine_run=$PWD/scripts/wine_run.sh
+  if [ -n "${DISPLAY:-}" ]; then
+    cd build/windows-cross
+    exec "$wine_run" Tessaravine_Colors.exe
+  fi
+  cmake --preset default >/dev/null
+  cmake --build build/debug --target window_shot -j "$(nproc)"
+  local shot_tool=$PWD/build/debug/window_shot
+  cd build/windows-cross
+  echo "No display is set: running on a private X server and taking a screenshot."
+  start_private_display
+  "$wine_run" Tessaravine_Colors.exe &
+  local program_pid=$!
+  "$shot_tool" Tessaravine_Colors 3 "$PWD/screenshot.png"
+  wait "$program_pid"
+  cd ../..
+  stop_wine
+  echo "Screenshot: $PWD/build/windows-cross/screenshot.png"
+}

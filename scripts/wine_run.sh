@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs a Windows program under Wine: wine_run.sh PROGRAM [ARGUMENTS...], exit status the program's.
+# Runs a Windows program under Wine: wine_run.sh PROGRAM [ARGUMENTS...], exit status the program's;
+# with no arguments it only makes the Wine prefix ready.
 # The Wine prefix lives in the build tree, so nothing outside it is touched, and is created on
 # first use; concurrent first uses (parallel tests) wait for one another.
 set -euo pipefail
@@ -42,4 +43,5 @@ if [ ! -f "$WINEPREFIX/.booted" ]; then
   fi
   exec 9>&-
 fi
+[ $# -eq 0 ] && exit 0
 exec "$wine" "$@"
