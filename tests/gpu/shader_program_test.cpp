@@ -36,8 +36,8 @@ class ShaderProgramTest : public GlTest {
         GlTest::SetUp();
         std::random_device random;
         do {
-            folder_ = fs::temp_directory_path() /
-                      ("shader_program_test_" + std::to_string(random()));
+            folder_ =
+                fs::temp_directory_path() / ("shader_program_test_" + std::to_string(random()));
         } while (!fs::create_directory(folder_));
     }
     void TearDown() override { fs::remove_all(folder_); }
