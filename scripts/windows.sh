@@ -70,10 +70,9 @@ build_windows_dependencies() {
   build_for_windows googletest /usr/src/googletest -DBUILD_GMOCK=OFF
   # stb and glm (the math tests' reference) are header-only: Debian's headers serve the Windows
   # build as they are.
-  mkdir -p "$windows_prefix/include/stb" "$windows_prefix/share/cmake"
+  mkdir -p "$windows_prefix/include/stb"
   cp /usr/include/stb/stb_image.h /usr/include/stb/stb_image_write.h "$windows_prefix/include/stb/"
   cp -r /usr/include/glm "$windows_prefix/include/"
-  cp -r /usr/share/cmake/glm "$windows_prefix/share/cmake/"
   touch "$stamp"
 }
 
