@@ -34,7 +34,7 @@ fi
 status=0
 ctest --preset default -j "$jobs" || status=1
 ctest --preset windows-cross -j "$jobs" || status=1
-measure_frame_ratio
+measure_frame_ratio || status=1
 stop_wine
 
 # Mesa's driver keeps its allocations in its own globals, and glfwTerminate unloads it before the

@@ -98,8 +98,11 @@ frame_cost() {
   mkdir -p "$record"
   GALLIUM_HUD=frametime GALLIUM_HUD_DUMP_DIR="$record" "$@" >/dev/null &
   local program_pid=$!
-  "$shot_tool" Tessaravine_Colors 3 "$record/screenshot.png"
-  wait "$program_pid"
+  if ! "$shot_tool" Tessaravine_Colors 3 "$record/screenshot.png"; then
+    kill "$program_pid" 2>/dev/null
+    return 1
+  fi
+  wait "$program_pid" || return 1
   awk 'NR > 1 { sum += $1; frames++ } END { if (frames) printf "%.3f %d\n", sum / frames, frames }' \
     "$record"/frametime*
 }
@@ -108,10 +111,12 @@ frame_cost() {
 # same display one after the other. Needs both builds and a display.
 measure_frame_ratio() {
   local linux_build=$PWD/build/debug windows_build=$PWD/build/windows-cross
+  local wine_run=$PWD/scripts/wine_run.sh
   local linux windows
-  linux=$(cd "$linux_build" && frame_cost "$linux_build/frame-cost" ./window_shot ./Tessaravine_Colors)
+  linux=$(cd "$linux_build" &&
+    frame_cost "$linux_build/frame-cost" ./window_shot ./Tessaravine_Colors) || return 1
   windows=$(cd "$windows_build" && frame_cost "$windows_build/frame-cost" "$linux_build/window_shot" \
-    "$PWD/scripts/wine_run.sh" Tessaravine_Colors.exe)
+    "$wine_run" Tessaravine_Colors.exe) || return 1
   echo "Frame cost: Linux ${linux% *} ms over ${linux#* } frames," \
     "Windows under Wine ${windows% *} ms over ${windows#* } frames," \
     "ratio $(awk -v w="${windows% *}" -v l="${linux% *}" 'BEGIN { printf "%.2f", w / l }')"
