@@ -9,6 +9,10 @@
 namespace {
 
 GLFWwindow* createSharedWindow() {
+    // Why no context could be made, in the failing test's output.
+    glfwSetErrorCallback([](int code, const char* description) {
+        std::cerr << "GLFW error " << code << ": " << description << "\n";
+    });
     if (!glfwInit()) {
         return nullptr;
     }
