@@ -24,7 +24,6 @@ for preset in default asan; do
   cmake --preset "$preset" -DTESSARAVINE_WARNINGS_AS_ERRORS=ON "${windows_program[@]}" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
 done
-scripts/wine_run.sh
 
 if [ -z "${DISPLAY:-}" ]; then
   echo "No display is set: the tests run on a private X server."
@@ -32,6 +31,8 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 status=0
+# Wine's prefix made ready and its server kept up for the runs of the Windows program below.
+scripts/wine_run.sh
 ctest --preset default -j "$jobs" || status=1
 ctest --preset windows-cross -j "$jobs" || status=1
 measure_frame_ratio || status=1

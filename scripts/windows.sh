@@ -127,12 +127,13 @@ measure_frame_ratio() {
 run_windows_program() {
   configure_windows_build
   cmake --build build/windows-cross --target Tessaravine_Colors -j "$(nproc)"
-  scripts/wine_run.sh
   local wine_run=$PWD/scripts/wine_run.sh
   if [ -n "${DISPLAY:-}" ]; then
     cd build/windows-cross
     exec "$wine_run" Tessaravine_Colors.exe
   fi
+  # The prefix made and its server up before window_shot starts waiting for the window.
+  "$wine_run"
   cmake --preset default >/dev/null
   cmake --build build/debug --target window_shot -j "$(nproc)"
   local shot_tool=$PWD/build/debug/window_shot
