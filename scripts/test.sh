@@ -31,7 +31,7 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 status=0
-# Wine's prefix made ready and its server kept up for the runs of the Windows program below.
+# Wine's prefix made ready before the runs of the Windows program below.
 scripts/wine_run.sh
 ctest --preset default -j "$jobs" || status=1
 ctest --preset windows-cross -j "$jobs" || status=1

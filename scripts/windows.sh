@@ -132,7 +132,7 @@ run_windows_program() {
     cd build/windows-cross
     exec "$wine_run" Tessaravine_Colors.exe
   fi
-  # The prefix made and its server up before window_shot starts waiting for the window.
+  # The prefix made before window_shot starts waiting for the window.
   "$wine_run"
   cmake --preset default >/dev/null
   cmake --build build/debug --target window_shot -j "$(nproc)"

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Runs a Windows program under Wine: wine_run.sh PROGRAM [ARGUMENTS...], exit status the program's.
-# With no arguments it makes the Wine prefix ready and starts its wineserver for good, so that the
-# many short runs of a test session do not each start one while the last is still shutting down;
-# `wineserver -k` with the same prefix ends it.
+# Runs a Windows program under Wine: wine_run.sh PROGRAM [ARGUMENTS...], exit status the program's;
+# with no arguments it only makes the Wine prefix ready.
 # The Wine prefix lives in the build tree, so nothing outside it is touched, and is created on
-# first use; concurrent first uses (parallel tests) wait for one another.
+# first use; concurrent first uses (parallel tests) wait for one another. Wine's server is left to
+# start and end on its own: the service processes it keeps hold the standard output of the run
+# that started them, so a server kept up for good would keep that run's reader waiting forever.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 export WINEPREFIX="$root/build/wine"
@@ -45,9 +45,5 @@ if [ ! -f "$WINEPREFIX/.booted" ]; then
   fi
   exec 9>&-
 fi
-if [ $# -eq 0 ]; then
-  # It refuses to start when the prefix's server is running already, which is just as good.
-  "$wineserver" -p 2>/dev/null || true
-  exit 0
-fi
+[ $# -eq 0 ] && exit 0
 exec "$wine" "$@"
