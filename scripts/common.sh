@@ -26,11 +26,12 @@ install_missing_packages() {
     "${missing[@]}" </dev/null
 }
 
-# Starts Xvfb on a free display and exports DISPLAY; the server ends with this shell.
+# Starts Xvfb on a free display and exports DISPLAY; the server ends with this shell. It must not
+# reset when its last client leaves: a test connecting during the reset would be refused.
 start_private_display() {
   local number_file
   number_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
   xvfb_pid=$!
   trap 'kill "$xvfb_pid" 2>/dev/null' EXIT
   local tries
