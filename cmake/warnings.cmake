@@ -1,7 +1,9 @@
 # Compiler warnings for the project's own targets; generated code keeps the compiler's defaults.
 function(tessaravine_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
-  if(TESSARAVINE_WARNINGS_AS_ERRORS)
-    target_compile_options(${target} PRIVATE -Werror)
+  if(MSVC)
+    target_compile_options(${target} PRIVATE /W4 $<$<BOOL:${TESSARAVINE_WARNINGS_AS_ERRORS}>:/WX>)
+  else()
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic
+                           $<$<BOOL:${TESSARAVINE_WARNINGS_AS_ERRORS}>:-Werror>)
   endif()
 endfunction()

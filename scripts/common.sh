@@ -6,6 +6,7 @@ required_packages=(
   libglfw3-dev python3-glad libstb-dev libgl1-mesa-dri
   libgtest-dev libglm-dev libx11-dev libxtst-dev
   xvfb xauth apitrace libbenchmark-dev linux-perf
+  g++-mingw-w64-x86-64 wine64 googletest
 )
 
 install_missing_packages() {
@@ -25,11 +26,12 @@ install_missing_packages() {
     "${missing[@]}" </dev/null
 }
 
-# Starts Xvfb on a free display and exports DISPLAY; the server ends with this shell.
+# Starts Xvfb on a free display and exports DISPLAY; the server ends with this shell. It must not
+# reset when its last client leaves: a test connecting during the reset would be refused.
 start_private_display() {
   local number_file
   number_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
   xvfb_pid=$!
   trap 'kill "$xvfb_pid" 2>/dev/null' EXIT
   local tries

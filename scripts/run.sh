@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the program alone in the release configuration, and runs it
 # from its build directory. Without a display it runs the program on a private X server, saves a
-# screenshot of its window and prints the picture's path.
+# screenshot of its window and prints the picture's path. With --windows it does the same with
+# the Windows program, cross-built with MinGW-w64 and run under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
 
 install_missing_packages
+if [ "${1:-}" = "--windows" ]; then
+  source scripts/windows.sh
+  run_windows_program
+  exit
+fi
 cmake --preset release >/dev/null
 cmake --build build/release -j "$(nproc)" --target Tessaravine_Colors
 

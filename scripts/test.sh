@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the debug and the sanitizer configurations with warnings as
-# errors, and runs every test in both; exits non-zero if anything fails.
+# errors, and runs every test in both; exits non-zero if anything fails. The Windows program and
+# its tests, cross-built with MinGW-w64, run under Wine, and the real-window tests of the debug
+# build run against the Windows program as well.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
@@ -11,8 +13,15 @@ echo "Checking the formatting of the sources"
 find src tests tools bench -name '*.cpp' -o -name '*.h' | sort | xargs clang-format --dry-run -Werror
 
 jobs=$(nproc)
+source scripts/windows.sh
+configure_windows_build -DTESSARAVINE_WARNINGS_AS_ERRORS=ON -DTESSARAVINE_BUILD_TESTS=ON
+cmake --build --preset windows-cross -j "$jobs"
 for preset in default asan; do
-  cmake --preset "$preset" -DTESSARAVINE_WARNINGS_AS_ERRORS=ON >/dev/null
+  # The debug build's real-window tests also run the Windows program.
+  windows_program=()
+  [ "$preset" = default ] &&
+    windows_program=(-DTESSARAVINE_WINDOWS_PROGRAM="$PWD/build/windows-cross/Tessaravine_Colors.exe")
+  cmake --preset "$preset" -DTESSARAVINE_WARNINGS_AS_ERRORS=ON "${windows_program[@]}" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
 done
 
@@ -22,7 +31,12 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 status=0
+# Wine's prefix made ready before the runs of the Windows program below.
+scripts/wine_run.sh
 ctest --preset default -j "$jobs" || status=1
+ctest --preset windows-cross -j "$jobs" || status=1
+measure_frame_ratio || status=1
+stop_wine
 
 # Mesa's driver keeps its allocations in its own globals, and glfwTerminate unloads it before the
 # leak check runs at exit: the allocations would then look leaked, from frames no longer named.

@@ -7,7 +7,7 @@
 #include "app/globals.h"
 #include "gl_test_context.h"
 #include "gpu/textures.h"
-#include "program_window.h"
+#include "screenshot.h"
 #include "view/fly_camera.h"
 
 namespace {

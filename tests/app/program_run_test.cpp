@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gl_test_context.h"
 #include "program_window.h"
@@ -16,9 +17,17 @@ constexpr double exitSeconds = 15.0;
 constexpr Rgb lightCube{253, 244, 242};
 constexpr int tolerance = screenTolerance;
 
+// The program writes its standard output in text mode, where a Windows C runtime ends each line
+// with a carriage return and a line feed.
+#ifdef UNDER_WINE
+constexpr const char* lineEnd = "\r\n";
+#else
+constexpr const char* lineEnd = "\n";
+#endif
+
 // The version line the program must print: the same driver's answer, asked here directly.
 std::string expectedVersionLine() {
-    return std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION))) + "\n";
+    return std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION))) + lineEnd;
 }
 
 LaunchOptions fromBuildDirectory() {
@@ -99,22 +108,31 @@ TEST_P(FailedStartTest, ExitsWithMinusOne) {
     EXPECT_EQ(run.errors(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , FailedStartTest,
-    testing::Values(
-        FailedStart{
-            "NoDisplay", {PROGRAM_PATH, PROGRAM_DIR, {}, {"DISPLAY", "WAYLAND_DISPLAY"}}, ""},
+std::vector<FailedStart> failedStarts() {
+    std::vector<FailedStart> starts{
+        {"NoDisplay", {PROGRAM_PATH, PROGRAM_DIR, {}, {"DISPLAY", "WAYLAND_DISPLAY"}}, ""},
         // The driver then offers no 3.3 core context, so window creation fails.
-        FailedStart{"NoCore33Context",
-                    {PROGRAM_PATH, PROGRAM_DIR, {{"MESA_GL_VERSION_OVERRIDE", "3.2"}}, {}},
-                    ""},
-        FailedStart{"NoGlEntryPoints",
-                    {PROGRAM_PATH,
-                     PROGRAM_DIR,
-                     {{"LD_PRELOAD", preloadAfterCurrent(REFUSE_GL_ENTRY_POINTS)}},
-                     {}},
-                    "Failed to initialize GLAD\n"}),
-    [](const testing::TestParamInfo<FailedStart>& info) { return info.param.name; });
+        {"NoCore33Context",
+         {PROGRAM_PATH, PROGRAM_DIR, {{"MESA_GL_VERSION_OVERRIDE", "3.2"}}, {}},
+         ""},
+    };
+#ifdef REFUSE_GL_ENTRY_POINTS
+    // A Linux shared object that takes the place of GLFW's lookup: only the Linux program, which
+    // loads GLFW as a shared library, can be given it.
+    starts.push_back({"NoGlEntryPoints",
+                      {PROGRAM_PATH,
+                       PROGRAM_DIR,
+                       {{"LD_PRELOAD", preloadAfterCurrent(REFUSE_GL_ENTRY_POINTS)}},
+                       {}},
+                      "Failed to initialize GLAD\n"});
+#endif
+    return starts;
+}
+
+INSTANTIATE_TEST_SUITE_P(, FailedStartTest, testing::ValuesIn(failedStarts()),
+                         [](const testing::TestParamInfo<FailedStart>& info) {
+                             return info.param.name;
+                         });
 
 TEST_F(ProgramRunTest, MissingVertexShaderIsReportedAndTheProgramRunsOnUntilEsc) {
     char pattern[] = "/tmp/program_run_test_XXXXXX";
@@ -272,7 +290,7 @@ TEST_F(ProgramRunTest, MissingImageIsReportedAndTheProgramRunsOnUntilEsc) {
     EXPECT_TRUE(run.running());
     x.tapKey("Escape");
     EXPECT_EQ(run.waitForExit(exitSeconds), 0);
-    EXPECT_EQ(run.output(), expectedVersionLine() + "Failed to load texture 1\n");
+    EXPECT_EQ(run.output(), expectedVersionLine() + "Failed to load texture 1" + lineEnd);
     fs::remove_all(folder);
 }
 

@@ -1,12 +1,14 @@
 #include "gpu/shader_program.h"
 
+#ifdef __linux__
 #include <sys/inotify.h>
-#include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <string>
 
 #include "gl_test_context.h"
@@ -32,8 +34,11 @@ class ShaderProgramTest : public GlTest {
   protected:
     void SetUp() override {
         GlTest::SetUp();
-        char pattern[] = "/tmp/shader_program_test_XXXXXX";
-        folder_ = mkdtemp(pattern);
+        std::random_device random;
+        do {
+            folder_ =
+                fs::temp_directory_path() / ("shader_program_test_" + std::to_string(random()));
+        } while (!fs::create_directory(folder_));
     }
     void TearDown() override { fs::remove_all(folder_); }
 
@@ -99,17 +104,22 @@ TEST_F(ShaderProgramTest, ValidPairLinksSilentlyAndFlagsBothShadersForDeletion) 
 
 TEST_F(ShaderProgramTest, MissingVertexFileIsReportedFirstAndFragmentFileIsNeverOpened) {
     std::string fragment = write("valid.fs", validFragment);
+#ifdef __linux__
+    // Only Linux tells a test that a file was opened; elsewhere the output below is the proof.
     int watcher = inotify_init1(IN_NONBLOCK);
     ASSERT_GE(watcher, 0);
     ASSERT_GE(inotify_add_watch(watcher, fragment.c_str(), IN_OPEN), 0);
+#endif
 
     StdoutCapture capture;
     ShaderProgram program(missing("absent.vs").c_str(), fragment.c_str());
     std::string output = capture.finish();
 
+#ifdef __linux__
     char event[sizeof(inotify_event) + 256];
     EXPECT_LT(read(watcher, event, sizeof event), 0) << "the fragment file was opened";
     close(watcher);
+#endif
 
     const std::string readFailure = "ERROR::SHADER::FILE_NOT_SUCCESSFULLY_READ: ";
     EXPECT_EQ(output.rfind(readFailure, 0), 0u) << output;
@@ -183,7 +193,7 @@ TEST_F(ShaderProgramTest, DirectoryAsPathFailsTheBuildWithoutCrashing) {
     std::string fragment = write("valid.fs", validFragment);
 
     StdoutCapture capture;
-    ShaderProgram program(folder_.c_str(), fragment.c_str());
+    ShaderProgram program(folder_.string().c_str(), fragment.c_str());
     std::string output = capture.finish();
 
     EXPECT_NE(program.programId, 0u);

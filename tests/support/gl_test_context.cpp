@@ -9,6 +9,10 @@
 namespace {
 
 GLFWwindow* createSharedWindow() {
+    // Why no context could be made, in the failing test's output.
+    glfwSetErrorCallback([](int code, const char* description) {
+        std::cerr << "GLFW error " << code << ": " << description << "\n";
+    });
     if (!glfwInit()) {
         return nullptr;
     }
@@ -55,11 +59,10 @@ void expectNoGlError() {
 StdoutCapture::StdoutCapture() {
     std::cout.flush();
     std::fflush(stdout);
-    char path[] = "/tmp/stdout_capture_XXXXXX";
-    captureFd_ = mkstemp(path);
-    unlink(path);
-    savedFd_ = dup(STDOUT_FILENO);
-    dup2(captureFd_, STDOUT_FILENO);
+    // The temporary file is removed when it is closed, on every platform.
+    captureFile_ = std::tmpfile();
+    savedFd_ = dup(fileno(stdout));
+    dup2(fileno(captureFile_), fileno(stdout));
 }
 
 StdoutCapture::~StdoutCapture() {
@@ -72,15 +75,15 @@ std::string StdoutCapture::finish() {
     }
     std::cout.flush();
     std::fflush(stdout);
-    dup2(savedFd_, STDOUT_FILENO);
+    dup2(savedFd_, fileno(stdout));
     close(savedFd_);
     savedFd_ = -1;
     std::string text;
     char buffer[4096];
-    lseek(captureFd_, 0, SEEK_SET);
-    for (ssize_t n; (n = read(captureFd_, buffer, sizeof buffer)) > 0;) {
-        text.append(buffer, static_cast<std::size_t>(n));
+    std::rewind(captureFile_);
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, captureFile_)) > 0;) {
+        text.append(buffer, n);
     }
-    close(captureFd_);
+    std::fclose(captureFile_);
     return text;
 }

@@ -6,6 +6,7 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 // Base fixture of every GL test: the context is created once per process and stays current.
@@ -31,5 +32,5 @@ class StdoutCapture {
 
   private:
     int savedFd_ = -1;
-    int captureFd_ = -1;
+    std::FILE* captureFile_ = nullptr;
 };

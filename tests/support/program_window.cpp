@@ -4,7 +4,6 @@
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <stb_image_write.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -51,8 +50,13 @@ ProgramRun::ProgramRun(const LaunchOptions& options) {
             unsetenv(name.c_str());
         }
         if (chdir(options.workDir.c_str()) == 0) {
-            execl(options.executable.c_str(), options.executable.c_str(),
-                  static_cast<char*>(nullptr));
+            const char* launcher = std::getenv(programLauncherVariable);
+            if (launcher != nullptr && *launcher != '\0') {
+                execl(launcher, launcher, options.executable.c_str(), static_cast<char*>(nullptr));
+            } else {
+                execl(options.executable.c_str(), options.executable.c_str(),
+                      static_cast<char*>(nullptr));
+            }
         }
         _exit(127);
     }
@@ -115,41 +119,6 @@ std::string ProgramRun::output() const {
 
 std::string ProgramRun::errors() const {
     return fileText(errorPath_);
-}
-
-bool near(Rgb a, Rgb b, int within) {
-    return std::abs(a.r - b.r) <= within && std::abs(a.g - b.g) <= within &&
-           std::abs(a.b - b.b) <= within;
-}
-
-std::ostream& operator<<(std::ostream& out, Rgb colour) {
-    return out << "(" << colour.r << ", " << colour.g << ", " << colour.b << ")";
-}
-
-Rgb Screenshot::at(int x, int y) const {
-    const unsigned char* p = &rgb[3 * (static_cast<std::size_t>(y) * width + x)];
-    return {p[0], p[1], p[2]};
-}
-
-double Screenshot::shareNear(int x0, int y0, int x1, int y1, Rgb colour, int tolerance) const {
-    // A window that has gone gives an empty shot, and a resized one a smaller shot.
-    x1 = std::min(x1, width);
-    y1 = std::min(y1, height);
-    int matching = 0;
-    int all = 0;
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) {
-            ++all;
-            if (near(at(x, y), colour, tolerance)) {
-                ++matching;
-            }
-        }
-    }
-    return all == 0 ? 0.0 : static_cast<double>(matching) / all;
-}
-
-bool Screenshot::savePng(const std::string& path) const {
-    return stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3) != 0;
 }
 
 namespace {

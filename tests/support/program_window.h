@@ -9,12 +9,18 @@
 #include <utility>
 #include <vector>
 
+#include "screenshot.h"
+
 struct LaunchOptions {
     std::string executable;
     std::string workDir;
     std::vector<std::pair<std::string, std::string>> setEnv;
     std::vector<std::string> unsetEnv;
 };
+
+// Names a program that starts the executable for the run (its only argument), such as a Windows
+// program's start under Wine; unset or empty, the executable is started directly.
+inline constexpr const char* programLauncherVariable = "PROGRAM_LAUNCHER";
 
 // One run of the program, its standard output and standard error each collected in a file. The
 // destructor kills a run that is still going, so a failed test leaves no window behind.
@@ -48,27 +54,6 @@ class ProgramRun {
     long peakResidentKilobytes_ = -1;
     std::string outputPath_;
     std::string errorPath_;
-};
-
-struct Rgb {
-    int r = 0;
-    int g = 0;
-    int b = 0;
-};
-
-// True when every channel of a and b differs by at most within.
-bool near(Rgb a, Rgb b, int within);
-std::ostream& operator<<(std::ostream& out, Rgb colour);
-
-// A window's pixels, row 0 at the top, as the X server shows them.
-struct Screenshot {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> rgb;
-    Rgb at(int x, int y) const;
-    // Share of the pixels in the rectangle whose colour lies within tolerance of colour.
-    double shareNear(int x0, int y0, int x1, int y1, Rgb colour, int tolerance) const;
-    bool savePng(const std::string& path) const;
 };
 
 // A connection to the X server named by DISPLAY, with the XTest input of a real user.

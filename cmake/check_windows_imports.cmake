@@ -1,0 +1,30 @@
+# Checks that a Windows executable is a 64-bit console program that needs no DLL beyond Windows'
+# own, from its headers as objdump prints them: cmake -DOBJDUMP=... -DPROGRAM=... -P this file.
+cmake_minimum_required(VERSION 3.25)
+execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE headers RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${OBJDUMP} could not read ${PROGRAM}")
+endif()
+if(NOT headers MATCHES "Magic[ \t]+020b[ \t]+\\(PE32\\+\\)")
+  message(FATAL_ERROR "${PROGRAM} is not a PE32+ executable")
+endif()
+if(NOT headers MATCHES "Subsystem[ \t]+00000003[ \t]+\\(Windows CUI\\)")
+  message(FATAL_ERROR "${PROGRAM} is not a console-subsystem program")
+endif()
+
+# The DLLs every Windows desktop has in its system folder.
+set(system_dlls advapi32.dll comdlg32.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll
+    opengl32.dll shell32.dll user32.dll winmm.dll)
+string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${headers}")
+if(NOT imports)
+  message(FATAL_ERROR "${PROGRAM} lists no imported DLLs")
+endif()
+foreach(import IN LISTS imports)
+  string(REPLACE "DLL Name: " "" dll "${import}")
+  string(STRIP "${dll}" dll)
+  string(TOLOWER "${dll}" dll)
+  message(STATUS "imports ${dll}")
+  if(NOT dll IN_LIST system_dlls)
+    message(SEND_ERROR "${PROGRAM} needs ${dll}, which Windows does not ship")
+  endif()
+endforeach()

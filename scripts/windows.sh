@@ -1,0 +1,150 @@
+# Shared by the run and test scripts: the Windows program's dependencies, built for MinGW-w64
+# from Debian's own sources into build/windows-deps (kept there, so later runs reuse them).
+# GLFW's source comes from Debian's source archive, fetched through a private apt configuration
+# made from this machine's package sources; the machine's own apt state is never changed.
+
+windows_deps_dir=build/windows-deps
+windows_prefix=$windows_deps_dir/prefix
+glfw_source_version=3.3.8-1
+
+# The machine's binary package sources, as source package entries of a private apt set-up.
+write_source_entries() {
+  local etc=$1
+  mkdir -p "$etc/sources.list.d"
+  : >"$etc/sources.list"
+  if [ -f /etc/apt/sources.list ]; then
+    sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' /etc/apt/sources.list >"$etc/sources.list"
+  fi
+  local file
+  for file in /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+    [ -f "$file" ] || continue
+    case $file in
+      *.list) sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' "$file" >>"$etc/sources.list" ;;
+      *.sources) sed 's/^Types:.*/Types: deb-src/' "$file" >"$etc/sources.list.d/${file##*/}" ;;
+    esac
+  done
+}
+
+fetch_glfw_source() {
+  local apt_dir=$windows_deps_dir/apt
+  rm -rf "$apt_dir"
+  write_source_entries "$apt_dir/etc"
+  mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/source"
+  local apt_options=(
+    -o "Dir::Etc::SourceList=$PWD/$apt_dir/etc/sources.list"
+    -o "Dir::Etc::SourceParts=$PWD/$apt_dir/etc/sources.list.d"
+    -o "Dir::State::Lists=$PWD/$apt_dir/lists"
+    -o "Dir::Cache=$PWD/$apt_dir/cache"
+  )
+  # apt's unprivileged download user cannot write into a build tree owned by root.
+  [ "$(id -u)" -eq 0 ] && apt_options+=(-o APT::Sandbox::User=root)
+  apt-get "${apt_options[@]}" update -qq
+  (cd "$apt_dir/source" &&
+    apt-get "${apt_options[@]}" source -qq --download-only "glfw3=$glfw_source_version")
+  rm -rf "$windows_deps_dir/glfw-source"
+  mkdir -p "$windows_deps_dir/glfw-source"
+  tar -xzf "$apt_dir"/source/glfw3_*.orig.tar.gz -C "$windows_deps_dir/glfw-source" \
+    --strip-components=1
+}
+
+# Configures, builds and installs one CMake project for Windows into the prefix.
+build_for_windows() {
+  local name=$1 source=$2
+  shift 2
+  cmake -S "$source" -B "$windows_deps_dir/$name-build" -G "Unix Makefiles" \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$PWD/$windows_prefix" "$@" >/dev/null
+  cmake --build "$windows_deps_dir/$name-build" -j "$(nproc)" >/dev/null
+  cmake --install "$windows_deps_dir/$name-build" >/dev/null
+}
+
+build_windows_dependencies() {
+  local stamp
+  stamp=$windows_prefix/.glfw-$glfw_source_version-gtest-$(dpkg-query -W -f='${Version}' googletest)
+  [ -f "$stamp" ] && return 0
+  echo "Building GLFW and GoogleTest for Windows from Debian's sources"
+  rm -rf "$windows_prefix"
+  fetch_glfw_source
+  build_for_windows glfw "$windows_deps_dir/glfw-source" -DGLFW_BUILD_EXAMPLES=OFF \
+    -DGLFW_BUILD_TESTS=OFF -DGLFW_BUILD_DOCS=OFF
+  build_for_windows googletest /usr/src/googletest -DBUILD_GMOCK=OFF
+  # stb and glm (the math tests' reference) are header-only: Debian's headers serve the Windows
+  # build as they are.
+  mkdir -p "$windows_prefix/include/stb"
+  cp /usr/include/stb/stb_image.h /usr/include/stb/stb_image_write.h "$windows_prefix/include/stb/"
+  cp -r /usr/include/glm "$windows_prefix/include/"
+  touch "$stamp"
+}
+
+configure_windows_build() {
+  build_windows_dependencies
+  cmake --preset windows-cross "$@" >/dev/null
+}
+
+# Ends the Wine prefix's background processes (its wineserver, desktop and services).
+stop_wine() {
+  local wineserver
+  wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
+  WINEPREFIX="$PWD/build/wine" "$wineserver" -k 2>/dev/null || true
+}
+
+# Runs one build of the program from its build directory for a few seconds with Mesa's frame-time
+# record on, then ends it with Esc (through window_shot); prints the mean frame time in
+# milliseconds and the number of frames. The first frame, which includes the start-up, is left out.
+frame_cost() {
+  local record=$1 shot_tool=$2
+  shift 2
+  rm -rf "$record"
+  mkdir -p "$record"
+  GALLIUM_HUD=frametime GALLIUM_HUD_DUMP_DIR="$record" "$@" >/dev/null &
+  local program_pid=$!
+  if ! "$shot_tool" Tessaravine_Colors 3 "$record/screenshot.png"; then
+    kill "$program_pid" 2>/dev/null
+    return 1
+  fi
+  wait "$program_pid" || return 1
+  awk 'NR > 1 { sum += $1; frames++ } END { if (frames) printf "%.3f %d\n", sum / frames, frames }' \
+    "$record"/frametime*
+}
+
+# The frame cost of the Windows program under Wine against the Linux program's, measured on the
+# same display one after the other. Needs both builds and a display.
+measure_frame_ratio() {
+  local linux_build=$PWD/build/debug windows_build=$PWD/build/windows-cross
+  local wine_run=$PWD/scripts/wine_run.sh
+  local linux windows
+  linux=$(cd "$linux_build" &&
+    frame_cost "$linux_build/frame-cost" ./window_shot ./Tessaravine_Colors) || return 1
+  windows=$(cd "$windows_build" && frame_cost "$windows_build/frame-cost" "$linux_build/window_shot" \
+    "$wine_run" Tessaravine_Colors.exe) || return 1
+  echo "Frame cost: Linux ${linux% *} ms over ${linux#* } frames," \
+    "Windows under Wine ${windows% *} ms over ${windows#* } frames," \
+    "ratio $(awk -v w="${windows% *}" -v l="${linux% *}" 'BEGIN { printf "%.2f", w / l }')"
+}
+
+# The Windows program under Wine from its build directory; with no display, on a private X server
+# with a screenshot of its window, as the Linux run does.
+run_windows_program() {
+  configure_windows_build
+  cmake --build build/windows-cross --target Tessaravine_Colors -j "$(nproc)"
+  local wine_run=$PWD/scripts/wine_run.sh
+  if [ -n "${DISPLAY:-}" ]; then
+    cd build/windows-cross
+    exec "$wine_run" Tessaravine_Colors.exe
+  fi
+  # The prefix made before window_shot starts waiting for the window.
+  "$wine_run"
+  cmake --preset release >/dev/null
+  cmake --build build/release --target window_shot -j "$(nproc)"
+  local shot_tool=$PWD/build/release/window_shot
+  cd build/windows-cross
+  echo "No display is set: running on a private X server and taking a screenshot."
+  start_private_display
+  "$wine_run" Tessaravine_Colors.exe &
+  local program_pid=$!
+  "$shot_tool" Tessaravine_Colors 3 "$PWD/screenshot.png"
+  wait "$program_pid"
+  cd ../..
+  stop_wine
+  echo "Screenshot: $PWD/build/windows-cross/screenshot.png"
+}

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine: wine_run.sh PROGRAM [ARGUMENTS...], exit status the program's;
+# with no arguments it only makes the Wine prefix ready.
+# The Wine prefix lives in the build tree, so nothing outside it is touched, and is created on
+# first use; concurrent first uses (parallel tests) wait for one another. Wine's server is left to
+# start and end on its own: the service processes it keeps hold the standard output of the run
+# that started them, so a server kept up for good would keep that run's reader waiting forever.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+export WINEPREFIX="$root/build/wine"
+# Wine's own diagnostics would mix with the program's output; Mono and Gecko are never needed;
+# a crash must end the program with a failure, not wait for a debugger that nobody attends.
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+# Wine links the prefix's user folders to HOME; CI may give a HOME that is unset or not ours.
+if [ -z "${HOME:-}" ] || [ ! -d "$HOME" ] || [ ! -w "$HOME" ]; then
+  export HOME="$root/build/wine-home"
+  mkdir -p "$HOME"
+fi
+wine=$(command -v wine64 || true)
+[ -n "$wine" ] || wine=/usr/lib/wine/wine64
+wineserver=$(command -v wineserver || true)
+[ -n "$wineserver" ] || wineserver=/usr/lib/wine/wineserver64
+
+boot_prefix() {
+  rm -rf "$WINEPREFIX"
+  # No display during the boot: it would only show a progress window.
+  DISPLAY= "$wine" wineboot --init >/dev/null 2>&1 || true
+  "$wineserver" -w
+  [ -f "$WINEPREFIX/system.reg" ]
+}
+
+mkdir -p "$root/build"
+if [ ! -f "$WINEPREFIX/.booted" ]; then
+  exec 9>"$root/build/wine.lock"
+  flock 9
+  if [ ! -f "$WINEPREFIX/.booted" ]; then
+    # A first boot can fail on a loaded machine (a wineserver of an earlier, killed run still
+    # ending); one retry from a clean prefix covers it.
+    if ! boot_prefix && ! boot_prefix; then
+      echo "wine_run.sh: could not create the Wine prefix $WINEPREFIX" >&2
+      exit 1
+    fi
+    touch "$WINEPREFIX/.booted"
+  fi
+  exec 9>&-
+fi
+[ $# -eq 0 ] && exit 0
+exec "$wine" "$@"

@@ -1,0 +1,41 @@
+#include "screenshot.h"
+
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+bool near(Rgb a, Rgb b, int within) {
+    return std::abs(a.r - b.r) <= within && std::abs(a.g - b.g) <= within &&
+           std::abs(a.b - b.b) <= within;
+}
+
+std::ostream& operator<<(std::ostream& out, Rgb colour) {
+    return out << "(" << colour.r << ", " << colour.g << ", " << colour.b << ")";
+}
+
+Rgb Screenshot::at(int x, int y) const {
+    const unsigned char* p = &rgb[3 * (static_cast<std::size_t>(y) * width + x)];
+    return {p[0], p[1], p[2]};
+}
+
+double Screenshot::shareNear(int x0, int y0, int x1, int y1, Rgb colour, int tolerance) const {
+    // A window that has gone gives an empty shot, and a resized one a smaller shot.
+    x1 = std::min(x1, width);
+    y1 = std::min(y1, height);
+    int matching = 0;
+    int all = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            ++all;
+            if (near(at(x, y), colour, tolerance)) {
+                ++matching;
+            }
+        }
+    }
+    return all == 0 ? 0.0 : static_cast<double>(matching) / all;
+}
+
+bool Screenshot::savePng(const std::string& path) const {
+    return stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3) != 0;
+}
