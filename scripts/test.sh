@@ -34,7 +34,10 @@ status=0
 # Wine's prefix made ready before the runs of the Windows program below.
 scripts/wine_run.sh
 ctest --preset default -j "$jobs" || status=1
-ctest --preset windows-cross -j "$jobs" || status=1
+# Now and then a Wine client loses its server as it starts ("wine client error: recvmsg: Connection
+# reset by peer"), before the test program has run at all; a failed test gets one more run. A fault
+# of the program fails both.
+ctest --preset windows-cross -j "$jobs" --repeat until-pass:2 || status=1
 measure_frame_ratio || status=1
 stop_wine
 
