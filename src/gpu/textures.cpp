@@ -2,10 +2,10 @@
 
 #include <stb_image.h>
 
-#include "gpu/image_file.h"
-
 #include <iostream>
 #include <vector>
+
+#include "gpu/image_file.h"
 
 namespace {
 
@@ -36,10 +36,10 @@ GLuint createTexture(const char* path, GLenum format, const char* failureMessage
     int height = 0;
     int fileChannels = 0;
     unsigned char* pixels = nullptr;
-    // A few bytes of header can claim gigabytes of pixels, which GL would refuse anyway after the
-    // decoder had allocated and filled them; the header alone settles it.
     std::vector<unsigned char> file = readImageForDecoder(path);
     const int fileSize = static_cast<int>(file.size());
+    // A few bytes of header can claim gigabytes of pixels, which GL would refuse anyway after the
+    // decoder had allocated and filled them; the header alone settles it.
     if (!file.empty() &&
         stbi_info_from_memory(file.data(), fileSize, &width, &height, &fileChannels) == 1 &&
         width <= maxSide && height <= maxSide) {
