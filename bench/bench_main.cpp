@@ -8,25 +8,20 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/frame_renderer.h"
 #include "app/globals.h"
-#include "gpu/scene_meshes.h"
-#include "gpu/shader_program.h"
+#include "app/scene.h"
 #include "gpu/textures.h"
 #include "least_work_frame.h"
 #include "ratio_table.h"
 #include "view/fly_camera.h"
 
 namespace {
-
-constexpr const char* vertexShaderPath = SHADER_DIR "/Tessaravine_Colors_shader.vs";
-constexpr const char* fragmentShaderPath = SHADER_DIR "/Tessaravine_Colors_shader.fs";
-constexpr const char* texture1Path = RESOURCE_DIR "/image_icon1.jpg";
-constexpr const char* texture2Path = RESOURCE_DIR "/image_icon2_w_transparency.png";
 
 // A hidden window of the program's size with the program's context, made current with the loader
 // loaded; nullptr when there is no display or no 3.3 core context. glfwInit must have succeeded.
@@ -47,35 +42,24 @@ GLFWwindow* createHiddenWindow() {
     return window;
 }
 
-// Everything the frame draws, built in the order main builds it.
-struct Scene {
-    ShaderProgram shader{vertexShaderPath, fragmentShaderPath};
-    Mesh quadMesh = createQuadMesh();
-    Mesh cubeMesh = createCubeMesh();
-    GLuint texture1Id = 0;
-    GLuint texture2Id = 0;
-    Mat4 lightModel = makeLightModel();
-    FrameUniforms uniforms;
+// Everything the frame draws, built as main builds it, with main's GL state around it.
+struct BenchScene {
     GLint maxTextureSide = 0;
-
-    Scene() {
-        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSide);
-        flipImagesOnLoad();
-        texture1Id =
-            createTexture(texture1Path, GL_RGB, "Failed to load texture 1", maxTextureSide);
-        texture2Id =
-            createTexture(texture2Path, GL_RGBA, "Failed to load texture 2", maxTextureSide);
-        glUseProgram(shader.programId);
-        glUniform1i(glGetUniformLocation(shader.programId, "texture1"), 0);
-        glUniform1i(glGetUniformLocation(shader.programId, "texture2"), 1);
-        uniforms = lookUpFrameUniforms(shader.programId);
-        glEnable(GL_DEPTH_TEST);
-        glClearColor(0.2f, 0.3f, 0.3f, 1.0f);
-    }
+    Scene scene;
+    FrameUniforms uniforms;
 };
 
+BenchScene* createBenchScene() {
+    GLint maxTextureSide = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSide);
+    glEnable(GL_DEPTH_TEST);
+    Scene scene = createScene(maxTextureSide);
+    glClearColor(0.2f, 0.3f, 0.3f, 1.0f);
+    return new BenchScene{maxTextureSide, scene, lookUpFrameUniforms(scene.shader.programId)};
+}
+
 GLFWwindow* benchWindow = nullptr;
-Scene* scene = nullptr;
+BenchScene* bench = nullptr;
 
 // A case whose GL calls raised an error measured something else: it fails instead.
 void failOnGlError(benchmark::State& state) {
@@ -104,11 +88,12 @@ void setScene(int mode, int cubes) {
 
 void wholeFrame(benchmark::State& state, int mode, int cubes) {
     setScene(mode, cubes);
+    const Scene& scene = bench->scene;
     int frame = 0;
     for (auto _ : state) {
         setPose(frame++);
-        drawFrame(scene->shader, scene->quadMesh, scene->cubeMesh, scene->texture1Id,
-                  scene->texture2Id, scene->lightModel);
+        drawFrame(scene.shader, scene.quadMesh, scene.cubeMesh, scene.texture1Id, scene.texture2Id,
+                  scene.lightModel);
         glFinish();
     }
     failOnGlError(state);
@@ -119,8 +104,7 @@ void leastWorkFrame(benchmark::State& state, int mode, int cubes) {
     int frame = 0;
     for (auto _ : state) {
         setPose(frame++);
-        drawLeastWorkFrame(scene->uniforms, scene->shader, scene->quadMesh, scene->cubeMesh,
-                           scene->texture1Id, scene->texture2Id, scene->lightModel);
+        drawLeastWorkFrame(bench->uniforms, bench->scene);
         glFinish();
     }
     failOnGlError(state);
@@ -129,7 +113,7 @@ void leastWorkFrame(benchmark::State& state, int mode, int cubes) {
 // What drawFrame does beyond the least-work frame, alone: its seven look-ups and ten clock reads.
 void lookUpsAndClockReads(benchmark::State& state) {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(lookUpFrameUniforms(scene->shader.programId));
+        benchmark::DoNotOptimize(lookUpFrameUniforms(bench->scene.shader.programId));
         for (int i = 0; i < objectCount; ++i) {
             benchmark::DoNotOptimize(glfwGetTime());
         }
@@ -161,7 +145,7 @@ void windowAndContext(benchmark::State& state) {
 
 void shaderProgram(benchmark::State& state) {
     for (auto _ : state) {
-        ShaderProgram built(vertexShaderPath, fragmentShaderPath);
+        ShaderProgram built(vertexShaderFile, fragmentShaderFile);
         glFinish();
         glDeleteProgram(built.programId);
     }
@@ -181,10 +165,8 @@ void bothMeshes(benchmark::State& state) {
 
 void bothTextures(benchmark::State& state) {
     for (auto _ : state) {
-        GLuint textures[2] = {
-            createTexture(texture1Path, GL_RGB, "Failed to load texture 1", scene->maxTextureSide),
-            createTexture(texture2Path, GL_RGBA, "Failed to load texture 2",
-                          scene->maxTextureSide)};
+        GLuint textures[2] = {createTexture1(bench->maxTextureSide),
+                              createTexture2(bench->maxTextureSide)};
         glFinish();
         glDeleteTextures(2, textures);
     }
@@ -247,7 +229,9 @@ int main(int argc, char** argv) {
         glfwTerminate();
         return 1;
     }
-    scene = new Scene;
+    // The scene's files are read where the program reads them: beside it in its build folder.
+    std::filesystem::current_path(PROGRAM_DIR);
+    bench = createBenchScene();
 
     const std::string clearOnly = "clear-only frame";
     const std::string window = "start-up: window and context";
@@ -314,7 +298,7 @@ int main(int argc, char** argv) {
     bool complete = reporter.printTable(std::cout, rows);
     benchmark::Shutdown();
 
-    delete scene;
+    delete bench;
     glfwTerminate();
     return complete ? 0 : 1;
 }

@@ -3,9 +3,7 @@
 
 #include <glad/gl.h>
 
-#include "gpu/scene_meshes.h"
-#include "gpu/shader_program.h"
-#include "view/mat4.h"
+#include "app/scene.h"
 
 // The frame's uniform locations, looked up once for the life of the program.
 struct FrameUniforms {
@@ -22,6 +20,4 @@ FrameUniforms lookUpFrameUniforms(GLuint programId);
 
 // drawFrame's GL calls in its order, with the same state, matrices and draws, but with the
 // locations given instead of looked up and the clock read once for all objects.
-void drawLeastWorkFrame(const FrameUniforms& uniforms, const ShaderProgram& shader,
-                        const Mesh& quadMesh, const Mesh& cubeMesh, GLuint texture1Id,
-                        GLuint texture2Id, const Mat4& lightModel);
+void drawLeastWorkFrame(const FrameUniforms& uniforms, const Scene& scene);

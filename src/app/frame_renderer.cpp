@@ -7,13 +7,6 @@
 
 namespace {
 
-// The spinning objects' colour under the light, and the light's own colour.
-constexpr float objectColor[3] = {0.9694019f, 0.49872681f, 0.310568f};
-constexpr float lightColor[3] = {0.99142677f, 0.9567793f, 0.95035845f};
-
-// Each object starts 20 degrees further round its axis than the one before it.
-constexpr float objectStepDegrees = 20.0f;
-
 void uploadMatrix(GLint location, const Mat4& matrix) {
     glUniformMatrix4fv(location, 1, GL_TRUE, matrix.m);
 }

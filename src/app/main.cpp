@@ -6,11 +6,9 @@
 #include <iostream>
 
 #include "app/controls.h"
-#include "app/frame_renderer.h"
+#include "app/frame_step.h"
 #include "app/globals.h"
-#include "gpu/scene_meshes.h"
-#include "gpu/shader_program.h"
-#include "gpu/textures.h"
+#include "app/scene.h"
 #include "view/fly_camera.h"
 
 int main(int /*argc*/, char** /*argv*/) {
@@ -42,20 +40,7 @@ int main(int /*argc*/, char** /*argv*/) {
     glEnable(GL_DEPTH_TEST);
     std::printf("%s\n", reinterpret_cast<const char*>(glGetString(GL_VERSION)));
 
-    ShaderProgram shader("Tessaravine_Colors_shader.vs", "Tessaravine_Colors_shader.fs");
-
-    Mesh quadMesh = createQuadMesh();
-    Mesh cubeMesh = createCubeMesh();
-
-    flipImagesOnLoad();
-    GLuint texture1Id = createTexture("resources/image_icon1.jpg", GL_RGB,
-                                      "Failed to load texture 1", maxTextureSide);
-    GLuint texture2Id = createTexture("resources/image_icon2_w_transparency.png", GL_RGBA,
-                                      "Failed to load texture 2", maxTextureSide);
-
-    glUseProgram(shader.programId);
-    glUniform1i(glGetUniformLocation(shader.programId, "texture1"), 0);
-    glUniform1i(glGetUniformLocation(shader.programId, "texture2"), 1);
+    Scene scene = createScene(maxTextureSide);
 
     glClearColor(0.2f, 0.3f, 0.3f, 1.0f);
     glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
@@ -63,22 +48,12 @@ int main(int /*argc*/, char** /*argv*/) {
     glfwSetCursorPosCallback(window, onCursorPos);
     glfwSetScrollCallback(window, onScroll);
 
-    Mat4 lightModel = makeLightModel();
-
     while (!glfwWindowShouldClose(window)) {
-        float now = static_cast<float>(glfwGetTime());
-        frameDelta = now - lastFrameTime;
-        lastFrameTime = now;
-
-        applyHeldKeys(window);
-        drawFrame(shader, quadMesh, cubeMesh, texture1Id, texture2Id, lightModel);
-
-        glfwSwapBuffers(window);
-        glfwPollEvents();
+        stepFrame(window, scene);
     }
 
-    deleteMesh(quadMesh);
-    deleteMesh(cubeMesh);
+    deleteMesh(scene.quadMesh);
+    deleteMesh(scene.cubeMesh);
     glfwTerminate();
     return 0;
 }

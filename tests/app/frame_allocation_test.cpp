@@ -2,14 +2,13 @@
 // Every global operator new of this executable is replaced by one that counts while counting is
 // on, so allocations made anywhere in the process, the driver's C++ code included, are seen.
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <new>
 
-#include "app/controls.h"
-#include "app/frame_renderer.h"
+#include "app/frame_step.h"
 #include "app/globals.h"
 #include "gl_test_context.h"
-#include "gpu/textures.h"
 
 namespace {
 
@@ -145,36 +144,20 @@ TEST_F(FrameAllocationTest, CounterSeesAllocationsOfEveryForm) {
 }
 
 TEST_F(FrameAllocationTest, NoneInAThousandFramesAfterTheFirstOfEachKind) {
-    ShaderProgram shader(SHADER_DIR "/Tessaravine_Colors_shader.vs",
-                         SHADER_DIR "/Tessaravine_Colors_shader.fs");
-    Mesh quadMesh = createQuadMesh();
-    Mesh cubeMesh = createCubeMesh();
+    std::filesystem::current_path(PROGRAM_DIR);
     GLint maxSide = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
-    flipImagesOnLoad();
-    GLuint texture1Id = createTexture(RESOURCE_DIR "/image_icon1.jpg", GL_RGB, "Failed 1", maxSide);
-    GLuint texture2Id =
-        createTexture(RESOURCE_DIR "/image_icon2_w_transparency.png", GL_RGBA, "Failed 2", maxSide);
-    glUseProgram(shader.programId);
-    glUniform1i(glGetUniformLocation(shader.programId, "texture1"), 0);
-    glUniform1i(glGetUniformLocation(shader.programId, "texture2"), 1);
     glEnable(GL_DEPTH_TEST);
-    Mat4 lightModel = makeLightModel();
+    Scene scene = createScene(maxSide);
 
-    // The frame loop's body as main runs it. The driver builds its code for a kind of frame the
+    // The program's own frame step. The driver builds its code for a kind of frame the
     // first time it draws one, so each of the sixteen kinds is drawn once before counting.
     auto frame = [&](int number) {
         FrameKind kind = frameKind(number);
         renderingType = kind.mode;
         showCubes = kind.cubes;
         wireframeHeld = kind.wireframe;
-        float now = static_cast<float>(glfwGetTime());
-        frameDelta = now - lastFrameTime;
-        lastFrameTime = now;
-        applyHeldKeys(window());
-        drawFrame(shader, quadMesh, cubeMesh, texture1Id, texture2Id, lightModel);
-        glfwSwapBuffers(window());
-        glfwPollEvents();
+        stepFrame(window(), scene);
     };
     for (int number = 0; number < 16; ++number) {
         frame(number);
@@ -195,11 +178,11 @@ TEST_F(FrameAllocationTest, NoneInAThousandFramesAfterTheFirstOfEachKind) {
     showCubes = 0;
     wireframeHeld = false;
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    GLuint textures[2] = {texture1Id, texture2Id};
+    GLuint textures[2] = {scene.texture1Id, scene.texture2Id};
     glDeleteTextures(2, textures);
-    deleteMesh(quadMesh);
-    deleteMesh(cubeMesh);
-    glDeleteProgram(shader.programId);
+    deleteMesh(scene.quadMesh);
+    deleteMesh(scene.cubeMesh);
+    glDeleteProgram(scene.shader.programId);
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 #include "app/frame_renderer.h"
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "app/globals.h"
+#include "app/scene.h"
 #include "gl_test_context.h"
-#include "gpu/textures.h"
 #include "screenshot.h"
 #include "view/fly_camera.h"
 
@@ -24,36 +25,23 @@ constexpr int tolerance = 2;
 constexpr Rgb litObject{245, 122, 75};
 constexpr Rgb lightCube{253, 244, 242};
 
-// The whole scene, built once for the test executable, as main builds it.
-struct Scene {
-    ShaderProgram shader{SHADER_DIR "/Tessaravine_Colors_shader.vs",
-                         SHADER_DIR "/Tessaravine_Colors_shader.fs"};
-    Mesh quadMesh = createQuadMesh();
-    Mesh cubeMesh = createCubeMesh();
-    GLuint texture1Id = 0;
-    GLuint texture2Id = 0;
-    Mat4 lightModel = makeLightModel();
-
-    Scene() {
-        flipImagesOnLoad();
-        GLint maxSide = 0;
-        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
-        texture1Id = createTexture(RESOURCE_DIR "/image_icon1.jpg", GL_RGB, "Failed 1", maxSide);
-        texture2Id = createTexture(RESOURCE_DIR "/image_icon2_w_transparency.png", GL_RGBA,
-                                   "Failed 2", maxSide);
-        glUseProgram(shader.programId);
-        glUniform1i(glGetUniformLocation(shader.programId, "texture1"), 0);
-        glUniform1i(glGetUniformLocation(shader.programId, "texture2"), 1);
-        glEnable(GL_DEPTH_TEST);
-        glClearColor(0.2f, 0.3f, 0.3f, 1.0f);
-    }
-};
+// The whole scene, built once for the test executable as main builds it, from the files the
+// program's build copies beside it, with main's GL state around it.
+Scene* sharedScene() {
+    std::filesystem::current_path(PROGRAM_DIR);
+    GLint maxSide = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+    glEnable(GL_DEPTH_TEST);
+    Scene* scene = new Scene(createScene(maxSide));
+    glClearColor(0.2f, 0.3f, 0.3f, 1.0f);
+    return scene;
+}
 
 class FrameRendererTest : public GlTest {
   protected:
     void SetUp() override {
         GlTest::SetUp();
-        static Scene* shared = new Scene;
+        static Scene* shared = sharedScene();
         scene = shared;
         savedCamera = camera;
         renderingType = 1;
