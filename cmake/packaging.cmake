@@ -1,0 +1,28 @@
+# What a copy of the program holds and how CPack packs it. Each platform's file, chosen here, says
+# where the program and its files go; the program reads them from its working directory, so they
+# always stay together in one folder. Install rules only add to the build: the program and its
+# copies in the build tree stay where the build puts them.
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_VENDOR "the Tessaravine_Colors authors")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "Interactive OpenGL 3.3 demonstration: ten spinning objects and a fly camera")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# The program with the files it opens, in one folder of the package.
+function(install_program_folder folder)
+  install(TARGETS Tessaravine_Colors RUNTIME DESTINATION ${folder})
+  install(FILES ${PROJECT_SOURCE_DIR}/shaders/Tessaravine_Colors_shader.vs
+                ${PROJECT_SOURCE_DIR}/shaders/Tessaravine_Colors_shader.fs
+          DESTINATION ${folder})
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/ DESTINATION ${folder}/resources)
+endfunction()
+
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/packaging_windows.cmake)
+else()
+  include(${CMAKE_CURRENT_LIST_DIR}/packaging_debian.cmake)
+endif()
+include(CPack)
