@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine: wine_run.sh PROGRAM [ARGUMENTS...], exit status the program's;
 # with no arguments it only makes the Wine prefix ready.
-# The Wine prefix lives in the build tree, so nothing outside it is touched, and is created on
+# The Wine prefix lives in the build tree, so nothing outside it is touched (TESSARAVINE_WINE_PREFIX
+# names another, such as the fresh one of a test that starts as a new user would), and is created on
 # first use; concurrent first uses (parallel tests) wait for one another. Wine's server is left to
 # start and end on its own: the service processes it keeps hold the standard output of the run
 # that started them, so a server kept up for good would keep that run's reader waiting forever.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-export WINEPREFIX="$root/build/wine"
+export WINEPREFIX="${TESSARAVINE_WINE_PREFIX:-$root/build/wine}"
 # Wine's own diagnostics would mix with the program's output; Mono and Gecko are never needed;
 # a crash must end the program with a failure, not wait for a debugger that nobody attends.
 export WINEDEBUG=-all

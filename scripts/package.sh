@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs what is missing and builds the packages a user downloads, written to build/packages/:
+# the Windows zip (the cross-built program, optimised), the Debian package (the release build) and
+# the web page's zip. Prints each package's size and what lintian says of the Debian package.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/common.sh
+source scripts/windows.sh
+
+# dpkg-shlibdeps, which finds the Debian package's dependencies, and the package checker.
+required_packages+=(dpkg-dev lintian)
+install_missing_packages
+
+packages=build/packages
+rm -rf "$packages"
+mkdir -p "$packages"
+jobs=$(nproc)
+
+# Builds one configure preset and packs it with CPack into build/packages.
+pack() {
+  local preset=$1
+  local output=build/$preset/packages
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  rm -rf "$output"
+  (cd "build/$preset" && cpack -B "$PWD/packages" >/dev/null)
+  find "$output" -maxdepth 1 -type f -exec cp {} "$packages/" \;
+}
+
+build_windows_dependencies
+pack windows-release
+cmake -DOBJDUMP=x86_64-w64-mingw32-objdump -DPROGRAM=build/windows-release/Tessaravine_Colors.exe \
+  -P cmake/check_windows_imports.cmake >/dev/null
+pack release
+lintian --fail-on error "$packages"/*.deb
+
+ls -l "$packages"

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The Windows zip as a user meets it: windows_zip_test.sh ZIP FOLDER PREFIX OBJDUMP PROGRAM_TESTS
+# CASES unpacks ZIP into a fresh FOLDER, checks that it holds the program's files and nothing else
+# and that the program needs no DLL beyond Windows' own, makes a new Wine prefix PREFIX, and runs
+# the real-window CASES of PROGRAM_TESTS against the unpacked program under Wine.
+set -euo pipefail
+zip=$1 folder=$2 prefix=$3 objdump=$4 program_tests=$5 cases=$6
+root=$(cd "$(dirname "$0")/../.." && pwd)
+top=$(basename "$zip" .zip)
+
+rm -rf "$folder" "$prefix"
+mkdir -p "$folder"
+(cd "$folder" && cmake -E tar xf "$zip")
+
+expected=$(printf '%s\n' "$top" "$top/Tessaravine_Colors.exe" "$top/Tessaravine_Colors_shader.vs" \
+  "$top/Tessaravine_Colors_shader.fs" "$top/resources" "$top/resources/image_icon1.jpg" \
+  "$top/resources/image_icon2_w_transparency.png" "$top/README.txt" "$top/LICENSE.txt" \
+  "$top/THIRD_PARTY_NOTICES.txt" | sort)
+if ! diff -u <(echo "$expected") <(cd "$folder" && find . -mindepth 1 | sed 's|^\./||' | sort); then
+  echo "The zip does not hold exactly the program's files (- missing, + not expected)."
+  exit 1
+fi
+cmake -DOBJDUMP="$objdump" -DPROGRAM="$folder/$top/Tessaravine_Colors.exe" \
+  -P "$root/cmake/check_windows_imports.cmake"
+
+export TESSARAVINE_WINE_PREFIX=$prefix
+end_wine() {
+  WINEPREFIX=$prefix "$(command -v wineserver || echo /usr/lib/wine/wineserver64)" -k 2>/dev/null ||
+    true
+}
+trap end_wine EXIT
+"$root/scripts/wine_run.sh"
+PROGRAM_LAUNCHER="$root/scripts/wine_run.sh" "$program_tests" --gtest_filter="$cases"
