@@ -2,7 +2,8 @@
 # Installs what is missing, builds the debug and the sanitizer configurations with warnings as
 # errors, and runs every test in both; exits non-zero if anything fails. The Windows program and
 # its tests, cross-built with MinGW-w64, run under Wine, and the real-window tests of the debug
-# build run against the Windows program as well.
+# build run against the Windows program as well. The packages of scripts/package.sh are built
+# first: the debug build's packages tests unpack and install them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
@@ -16,12 +17,15 @@ jobs=$(nproc)
 source scripts/windows.sh
 configure_windows_build -DTESSARAVINE_WARNINGS_AS_ERRORS=ON -DTESSARAVINE_BUILD_TESTS=ON
 cmake --build --preset windows-cross -j "$jobs"
+# The packages a user downloads, which the debug build's packages tests unpack, install and run.
+bash scripts/package.sh
 for preset in default asan; do
-  # The debug build's real-window tests also run the Windows program.
-  windows_program=()
+  # The debug build's real-window tests also run the Windows program, and the packaged programs.
+  debug_only=()
   [ "$preset" = default ] &&
-    windows_program=(-DTESSARAVINE_WINDOWS_PROGRAM="$PWD/build/windows-cross/Tessaravine_Colors.exe")
-  cmake --preset "$preset" -DTESSARAVINE_WARNINGS_AS_ERRORS=ON "${windows_program[@]}" >/dev/null
+    debug_only=(-DTESSARAVINE_WINDOWS_PROGRAM="$PWD/build/windows-cross/Tessaravine_Colors.exe"
+      -DTESSARAVINE_PACKAGE_DIR="$PWD/build/packages")
+  cmake --preset "$preset" -DTESSARAVINE_WARNINGS_AS_ERRORS=ON "${debug_only[@]}" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
 done
 
