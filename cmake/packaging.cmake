@@ -7,7 +7,6 @@ set(CPACK_PACKAGE_VENDOR "the Tessaravine_Colors authors")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "Interactive OpenGL 3.3 demonstration: ten spinning objects and a fly camera")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
@@ -20,8 +19,17 @@ function(install_program_folder folder)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/ DESTINATION ${folder}/resources)
 endfunction()
 
+# The licence and the third-party notices at the top of a zip, named so that Windows opens each in
+# a text editor.
+function(install_notices)
+  install(FILES ${PROJECT_SOURCE_DIR}/THIRD_PARTY_NOTICES.txt DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+endfunction()
+
 if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/packaging_windows.cmake)
+elseif(EMSCRIPTEN)
+  include(${CMAKE_CURRENT_LIST_DIR}/packaging_web.cmake)
 else()
   include(${CMAKE_CURRENT_LIST_DIR}/packaging_debian.cmake)
 endif()
