@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "program_run.h"
 #include "program_window.h"
 
 extern char** environ;

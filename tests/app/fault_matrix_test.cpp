@@ -10,6 +10,7 @@
 #include <string>
 
 #include "gl_test_context.h"
+#include "program_run.h"
 #include "program_window.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "gl_test_context.h"
+#include "program_run.h"
 #include "program_window.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gl_test_context.h"
+#include "program_run.h"
 #include "program_window.h"
 
 namespace {
