@@ -1,15 +1,13 @@
 // The program's own window on the X server: how it is found, and when it shows its first frame.
 #pragma once
 
+#include "scene_colours.h"
 #include "x_session.h"
 
 // The program's window title, and how long its start may take: long enough for a sanitizer
 // build on a busy two-core machine to reach its first frames.
 inline constexpr const char* programTitle = "Tessaravine_Colors";
 inline constexpr double programStartSeconds = 30.0;
-// The clear colour (0.2, 0.3, 0.3) on the 24-bit screen; llvmpipe rounds 0.3 x 255 either way.
-inline constexpr Rgb clearColour{51, 76, 76};
-inline constexpr int screenTolerance = 3;
 
 // Waits for the program's window and its first frame, then gives it the keyboard; 0 when no
 // frame came in time. Keys sent earlier could reach the window before its key callback is set.
