@@ -3,11 +3,24 @@
 // for the browser's next animation frame (through Asyncify, so main's loop and scope stay as they
 // are); the input callbacks run during that wait.
 mergeInto(LibraryManager.library, {
-  glfwPollEvents__deps: ['$Asyncify'],
+  glfwPollEvents__deps: ['$Asyncify', '$callUserCallback', 'exit'],
   glfwPollEvents: function() {
     return Asyncify.handleSleep(function(wakeUp) {
+      // Emscripten ends the runtime with main's status only when main returns without having
+      // waited. Once it has waited, its return value goes to these handlers instead, so they end
+      // the runtime with it, and the page learns the status.
+      if (!Asyncify.asyncPromiseHandlers) {
+        Asyncify.asyncPromiseHandlers = {
+          resolve: function(status) {
+            _exit(status);
+          },
+          reject: function(error) {
+            throw error;
+          },
+        };
+      }
       requestAnimationFrame(function() {
-        wakeUp();
+        callUserCallback(wakeUp);
       });
     });
   },

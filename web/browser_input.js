@@ -8,11 +8,24 @@ mergeInto(LibraryManager.library, {
       return document.pointerLockElement === Module['canvas'];
     }
 
+    // The program asks for the capture at start-up, as on the desktop, and a browser refuses it
+    // until the user clicks; Emscripten's GLFW then asks again on the click. The refusal is
+    // expected, so it is not left to surface as an unhandled error.
+    var canvas = Module['canvas'];
+    var requestPointerLock = canvas.requestPointerLock;
+    canvas.requestPointerLock = function() {
+      var request = requestPointerLock.call(canvas);
+      if (request) request.catch(function() {});
+    };
+
     var keydown = GLFW.onKeydown;
-    // Esc on a captured mouse is the browser's: it gives the mouse back. Only on an uncaptured
-    // page does Esc reach the program, which then ends.
+    // Esc on a captured mouse gives the mouse back, as a browser does itself where it sees the key
+    // first. Only on an uncaptured page does Esc reach the program, which then ends.
     GLFW.onKeydown = function(event) {
-      if (event.keyCode == 27 && captured()) return;
+      if (event.keyCode == 27 && captured()) {
+        document.exitPointerLock();
+        return;
+      }
       keydown(event);
     };
 

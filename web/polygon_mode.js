@@ -8,9 +8,11 @@ mergeInto(LibraryManager.library, {
     lines: false,
     // For each triangle index buffer drawn in line mode: its line index buffer, per drawn range.
     // The program never changes a buffer after creating it, so a derived list never goes stale.
-    edgeBuffers: new WeakMap(),
+    // Made at the first use, since the library's objects are written out as plain literals.
+    edgeBuffers: null,
 
     edgeBuffer: function(triangleBuffer, count, type, offset) {
+      if (!polygonMode.edgeBuffers) polygonMode.edgeBuffers = new WeakMap();
       var ranges = polygonMode.edgeBuffers.get(triangleBuffer);
       if (!ranges) {
         ranges = new Map();
