@@ -4,6 +4,19 @@
 # Emscripten's optimiser needs acorn, which Debian's Node finds only through NODE_PATH.
 set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
 
+# Every float step rounds on its own, as the desktop's compiler does it in ISO C++ mode. Emscripten's
+# compiler would otherwise fuse a multiply and an add where it folds constants at compile time,
+# though not at run time, so a constant expression and the same steps at run time would differ in
+# the last bit.
+add_compile_options(-ffp-contract=off)
+
+# The pure tests run under Node. Emscripten 3.1.6 loads the wasm with fetch wherever fetch
+# exists, and Node's fetch takes no file paths, so Node's own is switched off. Tests are listed when
+# ctest runs, not at build time, so the build itself never starts Node.
+find_program(NODE_EXECUTABLE NAMES node nodejs REQUIRED)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${NODE_EXECUTABLE} --no-experimental-fetch)
+set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
+
 add_library(glfw INTERFACE)
 target_link_options(glfw INTERFACE -sUSE_GLFW=3 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
 
