@@ -13,7 +13,7 @@ required_packages+=("${web_packages[@]}")
 install_missing_packages
 
 echo "Checking the formatting of the sources"
-find src tests tools bench web -name '*.cpp' -o -name '*.h' | sort |
+find src tests tools window_driver bench web -name '*.cpp' -o -name '*.h' | sort |
   xargs clang-format --dry-run -Werror
 
 jobs=$(nproc)
