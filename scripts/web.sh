@@ -62,12 +62,14 @@ run_web_page() {
   configure_web_build
   cmake --build build/web -j "$(nproc)" --target Tessaravine_Colors
   start_web_server
+  trap 'kill "$web_server_pid" 2>/dev/null' EXIT
   if [ -n "${DISPLAY:-}" ]; then
     echo "Serving the page at $web_address (Ctrl-C stops)"
     wait "$web_server_pid"
     return
   fi
   echo "No display is set: opening the page in headless Chromium and taking a screenshot."
+  rm -f build/web/screenshot.png
   local profile
   profile=$(mktemp -d)
   # Chromium refuses to start as root unless its sandbox is off; users are never root.
@@ -80,7 +82,6 @@ run_web_page() {
     --disable-component-update --disable-sync --user-data-dir="$profile" --hide-scrollbars \
     --window-size=800,600 --virtual-time-budget=3000 --screenshot="$PWD/build/web/screenshot.png" \
     "$web_address" >/dev/null 2>&1
-  kill "$web_server_pid"
   rm -rf "$profile"
   echo "Screenshot: $PWD/build/web/screenshot.png"
 }
