@@ -1,0 +1,73 @@
+# The web build's dependencies and page, for Emscripten: its own GLFW 3 and WebGL 2 stand where
+# the desktop finds GLFW and generates its GL loader.
+
+# Emscripten's optimiser needs acorn, which Debian's Node finds only through NODE_PATH.
+set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+
+# Every float step rounds on its own, as the desktop's compiler does it in ISO C++ mode. Emscripten's
+# compiler would otherwise fuse a multiply and an add where it folds constants at compile time,
+# though not at run time, so a constant expression and the same steps at run time would differ in
+# the last bit.
+add_compile_options(-ffp-contract=off)
+
+# The pure tests run under Node. Emscripten 3.1.6 loads the wasm with fetch wherever fetch
+# exists, and Node's fetch takes no file paths, so Node's own is switched off. Tests are listed when
+# ctest runs, not at build time, so the build itself never starts Node.
+find_program(NODE_EXECUTABLE NAMES node nodejs REQUIRED)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${NODE_EXECUTABLE} --no-experimental-fetch)
+set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
+
+add_library(glfw INTERFACE)
+target_link_options(glfw INTERFACE -sUSE_GLFW=3 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
+
+add_library(glad INTERFACE)
+target_include_directories(glad SYSTEM INTERFACE ${PROJECT_SOURCE_DIR}/web/include)
+
+# The page's program: its shaders are the web's copies, written by the build from shaders/, and
+# they and resources/ are packaged in Tessaravine_Colors.data under the desktop's names, relative
+# to the program's working directory, "/".
+function(tessaravine_web_page target)
+  set(copies ${CMAKE_CURRENT_BINARY_DIR}/web_shaders)
+  set(written)
+  foreach(stage_file vertex:Tessaravine_Colors_shader.vs fragment:Tessaravine_Colors_shader.fs)
+    string(REPLACE ":" ";" stage_file ${stage_file})
+    list(GET stage_file 0 stage)
+    list(GET stage_file 1 file)
+    add_custom_command(
+      OUTPUT ${copies}/${file}
+      COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/shaders/${file}
+              -DOUTPUT=${copies}/${file} -DSTAGE=${stage}
+              -P ${PROJECT_SOURCE_DIR}/cmake/web_shader_copy.cmake
+      DEPENDS ${PROJECT_SOURCE_DIR}/shaders/${file} ${PROJECT_SOURCE_DIR}/cmake/web_shader_copy.cmake
+      COMMENT "Writing the web's copy of ${file}"
+      VERBATIM)
+    list(APPEND written ${copies}/${file})
+  endforeach()
+  add_custom_target(web_shaders DEPENDS ${written})
+  add_dependencies(${target} web_shaders)
+
+  file(GLOB resources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/*)
+  set(web_libraries
+      ${PROJECT_SOURCE_DIR}/web/browser_frames.js
+      ${PROJECT_SOURCE_DIR}/web/browser_input.js
+      ${PROJECT_SOURCE_DIR}/web/polygon_mode.js)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${written} ${resources} ${web_libraries})
+  list(TRANSFORM web_libraries PREPEND --js-library=)
+  target_link_options(${target} PRIVATE
+    ${web_libraries}
+    "SHELL:--preload-file ${copies}/Tessaravine_Colors_shader.vs@/Tessaravine_Colors_shader.vs"
+    "SHELL:--preload-file ${copies}/Tessaravine_Colors_shader.fs@/Tessaravine_Colors_shader.fs"
+    "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/resources@/resources"
+    # Only the event poll waits, and only main and the frame step are on the way to it.
+    -sASYNCIFY -sASYNCIFY_IMPORTS=[glfwPollEvents] -sASYNCIFY_IGNORE_INDIRECT
+    -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[installBrowserInput]
+    # main's return ends the runtime, so the page learns the exit status.
+    -sEXIT_RUNTIME
+    -sALLOW_MEMORY_GROWTH
+    -sENVIRONMENT=web)
+
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/web/Tessaravine_Colors.html
+            $<TARGET_FILE_DIR:${target}>
+    VERBATIM)
+endfunction()
