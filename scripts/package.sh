@@ -6,9 +6,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
 source scripts/windows.sh
+source scripts/web.sh
 
 # dpkg-shlibdeps, which finds the Debian package's dependencies, and the package checker.
-required_packages+=(dpkg-dev lintian)
+required_packages+=("${web_packages[@]}" dpkg-dev lintian)
 install_missing_packages
 
 packages=build/packages
@@ -16,11 +17,10 @@ rm -rf "$packages"
 mkdir -p "$packages"
 jobs=$(nproc)
 
-# Builds one configure preset and packs it with CPack into build/packages.
+# Builds one configured preset and packs it with CPack into build/packages.
 pack() {
   local preset=$1
   local output=build/$preset/packages
-  cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   rm -rf "$output"
   (cd "build/$preset" && cpack -B "$PWD/packages" >/dev/null)
@@ -28,10 +28,14 @@ pack() {
 }
 
 build_windows_dependencies
+cmake --preset windows-release >/dev/null
 pack windows-release
 cmake -DOBJDUMP=x86_64-w64-mingw32-objdump -DPROGRAM=build/windows-release/Tessaravine_Colors.exe \
   -P cmake/check_windows_imports.cmake >/dev/null
+cmake --preset release >/dev/null
 pack release
 lintian --fail-on error "$packages"/*.deb
+configure_web_build
+pack web
 
 ls -l "$packages"

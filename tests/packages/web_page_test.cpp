@@ -1,0 +1,70 @@
+// The web page of the unpacked web zip as headless Chromium showed it: its picture after a few
+// seconds of the page's time, and its document, saved by web_zip_test.sh.
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "gpu/image_file.h"
+#include "scene_colours.h"
+#include "screenshot.h"
+
+namespace {
+
+// The page has no body margin: the 800 x 600 canvas is the window's top-left corner.
+constexpr int canvasLeft = 0;
+constexpr int canvasTop = 0;
+constexpr int canvasWidth = 800;
+constexpr int canvasHeight = 600;
+
+Screenshot loadPng(const char* path) {
+    Screenshot shot;
+    std::vector<unsigned char> file = readImageForDecoder(path);
+    int channels = 0;
+    unsigned char* pixels = file.empty()
+                                ? nullptr
+                                : stbi_load_from_memory(file.data(), static_cast<int>(file.size()),
+                                                        &shot.width, &shot.height, &channels, 3);
+    if (pixels != nullptr) {
+        shot.rgb.assign(pixels, pixels + static_cast<std::size_t>(shot.width) * shot.height * 3);
+    }
+    stbi_image_free(pixels);
+    return shot;
+}
+
+TEST(WebPage, ShowsTheSceneOnTheClearColour) {
+    Screenshot shot = loadPng(WEB_PAGE_PICTURE);
+    ASSERT_GE(shot.width, canvasLeft + canvasWidth) << "no picture at " << WEB_PAGE_PICTURE;
+    ASSERT_GE(shot.height, canvasTop + canvasHeight);
+    // Before its first frame the canvas is transparent and shows the page's own dark background.
+    EXPECT_GT(shot.shareNear(canvasLeft, canvasTop, canvasLeft + 40, canvasTop + 30, clearColour,
+                             screenTolerance),
+              0.99)
+        << "the canvas's corner is " << shot.at(canvasLeft, canvasTop);
+    // From the starting view the ten quads cover about an eighth of the window.
+    double covered = 1.0 - shot.shareNear(canvasLeft, canvasTop, canvasLeft + canvasWidth,
+                                          canvasTop + canvasHeight, clearColour, screenTolerance);
+    EXPECT_GT(covered, 0.08);
+    EXPECT_LT(covered, 0.3);
+}
+
+// The page shows the program's standard output in its status block: the version line alone, as
+// Emscripten builds it from Chromium's WebGL 2 version.
+TEST(WebPage, ShowsTheVersionLineAndNothingElse) {
+    std::ifstream file(WEB_PAGE_DOCUMENT);
+    std::ostringstream document;
+    document << file.rdbuf();
+    std::string text = document.str();
+    const std::string open = "<pre id=\"status\">";
+    std::size_t start = text.find(open);
+    ASSERT_NE(start, std::string::npos) << "no status block in " << WEB_PAGE_DOCUMENT;
+    start += open.size();
+    std::size_t end = text.find("</pre>", start);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(text.substr(start, end - start),
+              "OpenGL ES 3.0 (WebGL 2.0 (OpenGL ES 3.0 Chromium))\n");
+}
+
+}  // namespace
