@@ -37,12 +37,14 @@ configure_web_build() {
   cmake --preset web "$@" >/dev/null
 }
 
-# Serves build/web on a free port of 127.0.0.1 in the background; sets web_server_pid and
-# web_address. Python's server gives .wasm files the application/wasm type that browsers need.
+# Serves a folder holding the page, build/web unless one is named, on a free port of 127.0.0.1 in
+# the background; sets web_server_pid and web_address. Python's server gives .wasm files the
+# application/wasm type that browsers need.
 start_web_server() {
+  local folder=${1:-build/web}
   local port
   port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-  python3 -m http.server --bind 127.0.0.1 --directory build/web "$port" >/dev/null 2>&1 &
+  python3 -m http.server --bind 127.0.0.1 --directory "$folder" "$port" >/dev/null 2>&1 &
   web_server_pid=$!
   web_address=http://127.0.0.1:$port/Tessaravine_Colors.html
   local tries
@@ -70,6 +72,16 @@ run_web_page() {
   fi
   echo "No display is set: opening the page in headless Chromium and taking a screenshot."
   rm -f build/web/screenshot.png
+  headless_page "$web_address" --screenshot="$PWD/build/web/screenshot.png" >/dev/null
+  echo "Screenshot: $PWD/build/web/screenshot.png"
+}
+
+# Opens the page at an address in headless Chromium, with SwiftShader's WebGL 2, and lets three
+# seconds of Chromium's virtual time pass before it does what the other arguments ask:
+# --screenshot=FILE saves the canvas, --dump-dom prints the page's document.
+headless_page() {
+  local address=$1
+  shift
   local profile
   profile=$(mktemp -d)
   # Chromium refuses to start as root unless its sandbox is off; users are never root.
@@ -77,11 +89,11 @@ run_web_page() {
   [ "$(id -u)" -eq 0 ] && sandbox=(--no-sandbox)
   # The canvas is the page's top-left 800 x 600, so a window of that size shows it alone. The
   # background services are off: this machine may have no network, and they would try it.
+  local status=0
   chromium --headless=new "${sandbox[@]}" --use-angle=swiftshader --enable-unsafe-swiftshader \
     --disable-gpu --disable-quic --no-first-run --disable-background-networking \
     --disable-component-update --disable-sync --user-data-dir="$profile" --hide-scrollbars \
-    --window-size=800,600 --virtual-time-budget=3000 --screenshot="$PWD/build/web/screenshot.png" \
-    "$web_address" >/dev/null 2>&1
+    --window-size=800,600 --virtual-time-budget=3000 "$@" "$address" 2>/dev/null || status=$?
   rm -rf "$profile"
-  echo "Screenshot: $PWD/build/web/screenshot.png"
+  return "$status"
 }
