@@ -2,12 +2,11 @@
 # Runs a Windows program under Wine: wine_run.sh PROGRAM [ARGUMENTS...], exit status the program's;
 # with no arguments it only makes the Wine prefix ready.
 # The Wine prefix lives in the build tree, so nothing outside it is touched, and is created on
-# first use; concurrent first uses (parallel tests) wait for one another. Wine's server is left to
-# start and end on its own: the service processes it keeps hold the standard output of the run
-# that started them, so a server kept up for good would keep that run's reader waiting forever.
+# first use; concurrent first uses (parallel tests) wait for one another.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-export WINEPREFIX="$root/build/wine"
+source "$root/scripts/wine.sh"
+export WINEPREFIX="$wine_prefix"
 # Wine's own diagnostics would mix with the program's output; Mono and Gecko are never needed;
 # a crash must end the program with a failure, not wait for a debugger that nobody attends.
 export WINEDEBUG=-all
@@ -17,10 +16,6 @@ if [ -z "${HOME:-}" ] || [ ! -d "$HOME" ] || [ ! -w "$HOME" ]; then
   export HOME="$root/build/wine-home"
   mkdir -p "$HOME"
 fi
-wine=$(command -v wine64 || true)
-[ -n "$wine" ] || wine=/usr/lib/wine/wine64
-wineserver=$(command -v wineserver || true)
-[ -n "$wineserver" ] || wineserver=/usr/lib/wine/wineserver64
 
 boot_prefix() {
   rm -rf "$WINEPREFIX"
