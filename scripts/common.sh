@@ -3,15 +3,17 @@
 
 # Configuring, building and running the release program, and Xvfb, xauth and the libraries of the
 # screenshot tool for a run without a display.
+# Ninja builds the release, where it compiles the program and that tool side by side.
 running_packages=(
-  cmake g++ make libglfw3-dev python3-glad libstb-dev libgl1-mesa-dri
+  cmake ninja-build g++ libglfw3-dev python3-glad libstb-dev libgl1-mesa-dri
   libx11-dev libxtst-dev xvfb xauth
 )
-# The Windows program: the MinGW-w64 cross-compiler and Wine to run it.
-windows_packages=(g++-mingw-w64-x86-64 wine64)
-# The tests and the benchmark: the format check, GoogleTest (built for Linux, and its source for the
-# cross-built tests), GLM as the math tests' reference, apitrace for the call-order test.
-test_packages=(clang-format libgtest-dev googletest libglm-dev apitrace libbenchmark-dev)
+# The Windows program: the MinGW-w64 cross-compiler, make for its build and that of GLFW, and Wine.
+windows_packages=(g++-mingw-w64-x86-64 make wine64)
+# The tests and the benchmark: make for the debug and sanitizer builds, the format check, GoogleTest
+# (built for Linux, and its source for the cross-built tests), GLM as the math tests' reference,
+# apitrace for the call-order test, and Google Benchmark.
+test_packages=(make clang-format libgtest-dev googletest libglm-dev apitrace libbenchmark-dev)
 
 # Installs those of the named packages that are missing.
 install_missing_packages() {
