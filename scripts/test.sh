@@ -10,7 +10,7 @@ source scripts/common.sh
 install_missing_packages "${running_packages[@]}" "${windows_packages[@]}" "${test_packages[@]}"
 
 echo "Checking the formatting of the sources"
-find src tests tools bench -name '*.cpp' -o -name '*.h' | sort | xargs clang-format --dry-run -Werror
+find src tests tools window_driver bench -name '*.cpp' -o -name '*.h' | sort | xargs clang-format --dry-run -Werror
 
 jobs=$(nproc)
 source scripts/windows.sh
