@@ -6,7 +6,7 @@
 # Ninja builds the release, where it compiles the program and that tool side by side.
 running_packages=(
   cmake ninja-build g++ libglfw3-dev python3-glad libstb-dev libgl1-mesa-dri
-  libx11-dev libxtst-dev xvfb xauth
+  pkg-config libx11-dev libxtst-dev xvfb xauth
 )
 # The Windows program: the MinGW-w64 cross-compiler, make for its build and that of GLFW, and Wine.
 windows_packages=(g++-mingw-w64-x86-64 make wine64)

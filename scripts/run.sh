@@ -26,5 +26,5 @@ cmake --build build/release -j "$(nproc)" --target Tessaravine_Colors window_sho
 echo "No display is set: running on a private X server and taking a screenshot."
 start_private_display
 cd build/release
-run_program_with_tool ./window_shot Tessaravine_Colors 3 "$PWD/screenshot.png" -- ./Tessaravine_Colors
+run_program_with_tool ./window_shot 0 "$PWD/screenshot.png" -- ./Tessaravine_Colors
 echo "Screenshot: $PWD/screenshot.png"

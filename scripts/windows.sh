@@ -112,15 +112,15 @@ stop_wine() {
   WINEPREFIX="$wine_prefix" "$wineserver" -k 2>/dev/null || true
 }
 
-# Runs one build of the program from its build directory for a few seconds with Mesa's frame-time
-# record on, then ends it with Esc (through window_shot); prints the mean frame time in
+# Runs one build of the program from its build directory with Mesa's frame-time record on, for 3 s
+# after its first frame, then ends it with Esc (through window_shot); prints the mean frame time in
 # milliseconds and the number of frames. The first frame, which includes the start-up, is left out.
 frame_cost() {
   local record=$1 shot_tool=$2
   shift 2
   rm -rf "$record"
   mkdir -p "$record"
-  run_program_with_tool "$shot_tool" Tessaravine_Colors 3 "$record/screenshot.png" -- \
+  run_program_with_tool "$shot_tool" 3 "$record/screenshot.png" -- \
     env GALLIUM_HUD=frametime GALLIUM_HUD_DUMP_DIR="$record" "$@" || return 1
   awk 'NR > 1 { sum += $1; frames++ } END { if (frames) printf "%.3f %d\n", sum / frames, frames }' \
     "$record"/frametime*
@@ -157,7 +157,7 @@ run_windows_program() {
   start_private_display
   local screenshot=$PWD/build/windows-cross/screenshot.png
   (cd build/windows-cross &&
-    run_program_with_tool ../release/window_shot Tessaravine_Colors 3 "$screenshot" -- \
+    run_program_with_tool ../release/window_shot 0 "$screenshot" -- \
       "$wine_run" Tessaravine_Colors.exe)
   stop_wine
   echo "Screenshot: $screenshot"
