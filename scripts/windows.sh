@@ -102,7 +102,8 @@ start_wine_server() {
   "$wine_run"
   # A server left by an interrupted earlier run would refuse to let a second one start.
   stop_wine
-  WINEPREFIX="$wine_prefix" "$wineserver" -p
+  # Nor does the server itself keep this shell's output open.
+  WINEPREFIX="$wine_prefix" "$wineserver" -p >/dev/null 2>&1
   on_exit stop_wine
   "$wine_run" cmd /c exit </dev/null >/dev/null 2>&1
 }

@@ -9,8 +9,12 @@ source "$root/scripts/wine.sh"
 export WINEPREFIX="$wine_prefix"
 # Wine's own diagnostics would mix with the program's output; Mono and Gecko are never needed;
 # a crash must end the program with a failure, not wait for a debugger that nobody attends.
+# GLFW loads XInput as it starts and frees it as it ends, while Wine's XInput may still be running
+# a thread of its own: that thread then faults in the freed code ("Unhandled page fault on execute
+# access" inside xinput1_4.dll) and kills a program that had finished its work. The program reads
+# no game controller, so XInput stays unloaded and GLFW starts without it.
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d;xinput1_1,xinput1_2,xinput1_3,xinput1_4,xinput9_1_0=d"
 # Wine links the prefix's user folders to HOME; CI may give a HOME that is unset or not ours.
 if [ -z "${HOME:-}" ] || [ ! -d "$HOME" ] || [ ! -w "$HOME" ]; then
   export HOME="$root/build/wine-home"
