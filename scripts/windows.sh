@@ -116,13 +116,16 @@ stop_wine() {
 # Runs one build of the program from its build directory with Mesa's frame-time record on, for 3 s
 # after its first frame, then ends it with Esc (through window_shot); prints the mean frame time in
 # milliseconds and the number of frames. The first frame, which includes the start-up, is left out.
+# The record is kept without its graph on screen, which would cover the corner that window_shot
+# watches for the first frame.
 frame_cost() {
   local record=$1 shot_tool=$2
   shift 2
   rm -rf "$record"
   mkdir -p "$record"
   run_program_with_tool "$shot_tool" 3 "$record/screenshot.png" -- \
-    env GALLIUM_HUD=frametime GALLIUM_HUD_DUMP_DIR="$record" "$@" || return 1
+    env GALLIUM_HUD=frametime GALLIUM_HUD_VISIBLE=false GALLIUM_HUD_DUMP_DIR="$record" "$@" ||
+    return 1
   awk 'NR > 1 { sum += $1; frames++ } END { if (frames) printf "%.3f %d\n", sum / frames, frames }' \
     "$record"/frametime*
 }
