@@ -62,7 +62,7 @@ run_web_page() {
   configure_web_build
   cmake --build build/web -j "$(nproc)" --target Tessaravine_Colors
   start_web_server
-  trap 'kill "$web_server_pid" 2>/dev/null' EXIT
+  on_exit 'kill "$web_server_pid" 2>/dev/null'
   if [ -n "${DISPLAY:-}" ]; then
     echo "Serving the page at $web_address (Ctrl-C stops)"
     wait "$web_server_pid"
