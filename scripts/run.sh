@@ -2,11 +2,20 @@
 # Installs what is missing, builds the program alone in the release configuration, and runs it
 # from its build directory. Without a display it runs the program on a private X server, saves a
 # screenshot of its window and prints the picture's path. With --windows it does the same with
-# the Windows program, cross-built with MinGW-w64 and run under Wine.
+# the Windows program, cross-built with MinGW-w64 and run under Wine. With --web it builds the
+# WebGL 2 page and serves it on 127.0.0.1; without a display it takes a screenshot of the page in
+# headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
 
+if [ "${1:-}" = "--web" ]; then
+  source scripts/web.sh
+  required_packages=("${web_packages[@]}")
+  install_missing_packages
+  run_web_page
+  exit
+fi
 install_missing_packages
 if [ "${1:-}" = "--windows" ]; then
   source scripts/windows.sh

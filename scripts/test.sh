@@ -2,15 +2,19 @@
 # Installs what is missing, builds the debug and the sanitizer configurations with warnings as
 # errors, and runs every test in both; exits non-zero if anything fails. The Windows program and
 # its tests, cross-built with MinGW-w64, run under Wine, and the real-window tests of the debug
-# build run against the Windows program as well.
+# build run against the Windows program as well. The WebGL 2 page is built with Emscripten, and its
+# tests run under Node.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
+source scripts/web.sh
 
+required_packages+=("${web_packages[@]}")
 install_missing_packages
 
 echo "Checking the formatting of the sources"
-find src tests tools bench -name '*.cpp' -o -name '*.h' | sort | xargs clang-format --dry-run -Werror
+find src tests tools window_driver bench web -name '*.cpp' -o -name '*.h' | sort |
+  xargs clang-format --dry-run -Werror
 
 jobs=$(nproc)
 source scripts/windows.sh
@@ -24,6 +28,8 @@ for preset in default asan; do
   cmake --preset "$preset" -DTESSARAVINE_WARNINGS_AS_ERRORS=ON "${windows_program[@]}" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
 done
+configure_web_build -DTESSARAVINE_WARNINGS_AS_ERRORS=ON -DTESSARAVINE_BUILD_TESTS=ON
+cmake --build --preset web -j "$jobs"
 
 if [ -z "${DISPLAY:-}" ]; then
   echo "No display is set: the tests run on a private X server."
@@ -40,6 +46,7 @@ ctest --preset default -j "$jobs" || status=1
 ctest --preset windows-cross -j "$jobs" --repeat until-pass:2 || status=1
 measure_frame_ratio || status=1
 stop_wine
+ctest --preset web -j "$jobs" || status=1
 
 # Mesa's driver keeps its allocations in its own globals, and glfwTerminate unloads it before the
 # leak check runs at exit: the allocations would then look leaked, from frames no longer named.

@@ -1,5 +1,4 @@
-// Writes the small images the texture tests load: draw_test_fixtures FOLDER. The pixel formulas
-// here are restated in tests/gpu/textures_test.cpp, which derives its expected texels from them.
+// Writes the small images the texture tests load: draw_test_fixtures FOLDER.
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -9,18 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "fixture_pixels.h"
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-
-// Channel c of the pixel in column x and row y (rows counted from the top of the file). Steps of
-// 30 per row and 70 per column keep every pixel of a small fixture distinct.
-unsigned char patternChannel(int x, int y, int c) {
-    return static_cast<unsigned char>((20 + 70 * x + 30 * y + 90 * c) % 256);
-}
-unsigned char patternAlpha(int x, int y) {
-    return static_cast<unsigned char>(255 - 50 * x - 20 * y);
-}
 
 Bytes patternPixels(int width, int height, int channels) {
     Bytes pixels;
@@ -176,7 +168,7 @@ Bytes progressiveGreyJpeg(int blocksWide, int blocksHigh, const std::vector<int>
 // The 16 x 16 grey JPEG with one more Huffman table, in a slot no scan uses, listing 257 codes
 // where JPEG allows 256: two 15 bits long and 255 of 16 bits, a complete set of lengths otherwise.
 Bytes oversizedHuffmanTableJpeg() {
-    Bytes picture = greyJpeg(2, 2, {30, 90, 160, 230});
+    Bytes picture = greyJpeg(2, 2, greyJpegBlocks);
     Bytes table = {0x11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 255};
     for (int code = 0; code < 257; ++code) {
         table.push_back(static_cast<unsigned char>(code));
@@ -413,9 +405,9 @@ int main(int argc, char** argv) {
         writePattern(folder + "rgb_5x3.png", 5, 3, 3) &&
         writePattern(folder + "rgba_3x2.png", 3, 2, 4) &&
         writePattern(folder + "rgb_1x1.png", 1, 1, 3) &&
-        writeFile(folder + "grey_16x16.jpg", greyJpeg(2, 2, {30, 90, 160, 230})) &&
+        writeFile(folder + "grey_16x16.jpg", greyJpeg(2, 2, greyJpegBlocks)) &&
         writeFile(folder + "grey_progressive_16x16.jpg",
-                  progressiveGreyJpeg(2, 2, {30, 90, 160, 230})) &&
+                  progressiveGreyJpeg(2, 2, greyJpegBlocks)) &&
         // One pixel wider than llvmpipe's largest texture, 8192 rows high: decoded,
         // it would take 400 MB.
         writeFile(folder + "empty_scan_16385x8192.jpg", emptyScanJpeg(16385, 8192)) &&

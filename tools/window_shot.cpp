@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "program_window.h"
+#include "x_session.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {

@@ -19,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include "program_run.h"
 #include "program_window.h"
+#include "temporary_folder.h"
 
 extern char** environ;
 
@@ -341,21 +343,6 @@ int dumpTrace(const fs::path& tracePath, const fs::path& dumpPath) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-struct TemporaryFolder {
-    fs::path path;
-    TemporaryFolder() {
-        char pattern[] = "/tmp/call_trace_test_XXXXXX";
-        if (const char* made = mkdtemp(pattern)) {
-            path = made;
-        }
-    }
-    ~TemporaryFolder() {
-        if (!path.empty()) {
-            fs::remove_all(path);
-        }
-    }
-};
-
 // Splits the calls from the depth test on at every buffer swap. The first piece holds the
 // start-up and the first frame, which begins with its polygon mode; the last piece is what
 // follows the last frame. GLFW's own window-system calls are left out.
@@ -393,7 +380,7 @@ void splitIntoFrames(RecordedRun& run) {
 // with Esc; then reads the trace back.
 RecordedRun record() {
     RecordedRun run;
-    TemporaryFolder folder;
+    TemporaryFolder folder("call_trace_test");
     const fs::path tracePath = folder.path / "program.trace";
     const fs::path dumpPath = folder.path / "dump.txt";
     if (folder.path.empty()) {

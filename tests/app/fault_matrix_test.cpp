@@ -1,7 +1,5 @@
 // The real program started on hostile shader and image files, one run per case, each from a
 // working directory that holds copies of the build's files with one of them replaced.
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -10,7 +8,9 @@
 #include <string>
 
 #include "gl_test_context.h"
+#include "program_run.h"
 #include "program_window.h"
+#include "temporary_folder.h"
 
 namespace {
 
@@ -495,21 +495,6 @@ DriverBuild driverBuild(const ShaderInput& input) {
     return build;
 }
 
-std::string versionLine() {
-    return std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION))) + "\n";
-}
-
-// A copy of the build directory's shaders and resources, removed with the fixture.
-fs::path makeWorkDirectory() {
-    char pattern[] = "/tmp/fault_matrix_XXXXXX";
-    fs::path dir = mkdtemp(pattern);
-    for (const char* shader : {vertexFile, fragmentFile}) {
-        fs::copy_file(fs::path(PROGRAM_DIR) / shader, dir / shader);
-    }
-    fs::copy(fs::path(PROGRAM_DIR) / "resources", dir / "resources", fs::copy_options::recursive);
-    return dir;
-}
-
 // Mesa prints every GL error on standard error under MESA_DEBUG.
 LaunchOptions reportingGlErrors(const fs::path& dir) {
     return {PROGRAM_PATH, dir.string(), {{"MESA_DEBUG", "1"}}, {}};
@@ -547,15 +532,14 @@ class FaultMatrixTest : public GlTest, public testing::WithParamInterface<FaultC
     void SetUp() override {
         GlTest::SetUp();
         ASSERT_TRUE(x.connected());
-        dir = makeWorkDirectory();
+        copyProgramFiles(PROGRAM_DIR, folder.path);
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     // The peak resident size of one run on the shipped files, measured once per process.
     long shippedPeakKilobytes() {
         static long peak = -1;
         if (peak < 0) {
-            ProgramRun run(reportingGlErrors(dir));
+            ProgramRun run(reportingGlErrors(folder.path));
             if (showProgramWindow(x) != 0) {
                 x.tapKey("Escape");
             }
@@ -566,7 +550,8 @@ class FaultMatrixTest : public GlTest, public testing::WithParamInterface<FaultC
     }
 
     XSession x;
-    fs::path dir;
+    // A copy of the build directory's shaders and resources, removed with the fixture.
+    TemporaryFolder folder{"fault_matrix"};
 };
 
 TEST_P(FaultMatrixTest, PrintsExactlyItsMessagesKeepsRunningAndEscEndsItWithStatusZero) {
@@ -575,7 +560,7 @@ TEST_P(FaultMatrixTest, PrintsExactlyItsMessagesKeepsRunningAndEscEndsItWithStat
     if (c.hugeHeader && instrumented) {
         residentLimit += shippedPeakKilobytes();
     }
-    ShaderInput input = c.fault(dir);
+    ShaderInput input = c.fault(folder.path);
     DriverBuild build = driverBuild(input);
     if (std::string(c.name) == "link_error") {
         ASSERT_TRUE(build.compiled && !build.linked) << "the case must fail at linking only";
@@ -589,7 +574,7 @@ TEST_P(FaultMatrixTest, PrintsExactlyItsMessagesKeepsRunningAndEscEndsItWithStat
         ASSERT_LT(maxSide, 16385) << "the fixture is no wider than this driver's largest texture";
     }
 
-    ProgramRun run(reportingGlErrors(dir));
+    ProgramRun run(reportingGlErrors(folder.path));
     Window window = showProgramWindow(x);
     ASSERT_NE(window, 0u) << run.output() << head(run.errors());
     sleepSeconds(0.3);
@@ -597,7 +582,7 @@ TEST_P(FaultMatrixTest, PrintsExactlyItsMessagesKeepsRunningAndEscEndsItWithStat
     x.tapKey("Escape");
     EXPECT_EQ(run.waitForExit(exitSeconds), 0) << head(run.errors());
 
-    std::string expected = versionLine() + (input.readFailure ? readFailureLine() : "") +
+    std::string expected = expectedVersionLine() + (input.readFailure ? readFailureLine() : "") +
                            build.messages + c.imageMessages;
     EXPECT_EQ(run.output(), expected);
     // A program that failed to link makes every frame's draws fail, as documented; nothing else

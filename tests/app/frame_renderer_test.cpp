@@ -8,7 +8,7 @@
 #include "app/globals.h"
 #include "app/scene.h"
 #include "gl_test_context.h"
-#include "screenshot.h"
+#include "scene_colours.h"
 #include "view/fly_camera.h"
 
 namespace {
@@ -16,14 +16,12 @@ namespace {
 constexpr int width = 800;
 constexpr int height = 600;
 
-// The clear colour (0.2, 0.3, 0.3) as llvmpipe stores it in 8 bits; 0.3 x 255 = 76.5 rounds
-// either way, so colours are compared within two units.
-constexpr Rgb clearColour{51, 76, 76};
+// llvmpipe rounds the clear colour's 0.3 x 255 = 76.5 either way, so colours are compared within
+// two units.
 constexpr int tolerance = 2;
 
-// Mode 4 colours: objectColor x lightColor on the objects, lightColor on the light cube.
+// The objects' mode 4 colour, objectColor x lightColor.
 constexpr Rgb litObject{245, 122, 75};
-constexpr Rgb lightCube{253, 244, 242};
 
 // The whole scene, built once for the test executable as main builds it, from the files the
 // program's build copies beside it, with main's GL state around it.
@@ -125,7 +123,7 @@ TEST_F(FrameRendererTest, LightCubeShowsInModeFourOnly) {
         for (std::int32_t cubes : {0, 1}) {
             showCubes = cubes;
             Screenshot shot = drawAt(0.0);
-            Rgb expected = mode == 4 ? lightCube : clearColour;
+            Rgb expected = mode == 4 ? lightCubeColour : clearColour;
             EXPECT_GT(shot.shareNear(720, 0, 800, 90, expected, tolerance), 0.99)
                 << "mode " << mode << ", showCubes " << cubes;
             // The cube's far lower-left edge reaches x 579, y 175 where a quad in its place

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "gl_test_context.h"
+#include "program_run.h"
 #include "program_window.h"
 
 namespace {
@@ -58,8 +59,7 @@ TEST_F(GlErrorRunTest, StartUpEveryKeyMouseScrollAndResizeRaiseNoGlError) {
     x.tapKey("Escape");
     EXPECT_EQ(run.waitForExit(exitSeconds), 0);
     EXPECT_EQ(run.errors(), "");
-    EXPECT_EQ(run.output(),
-              std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION))) + "\n");
+    EXPECT_EQ(run.output(), expectedVersionLine());
 }
 
 }  // namespace

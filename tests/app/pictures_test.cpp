@@ -3,24 +3,21 @@
 // They are compared with each other and with the scene's colours, never with the committed ones.
 #include <gtest/gtest.h>
 #include <stb_image.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "program_window.h"
+#include "scene_colours.h"
+#include "screenshot.h"
+#include "temporary_folder.h"
 
 namespace {
 
 const char* const pictureNames[] = {"quads_mode1", "quads_mode2", "quads_mode3",
                                     "quads_mode4", "cubes_mode1", "cubes_mode2",
                                     "cubes_mode3", "cubes_mode4", "wireframe"};
-
-// The light cube's colour on screen, lightColor in 8 bits; the upper-right corner above x 720,
-// y 90 lies inside its front face from the starting view, and shows the clear colour without it.
-constexpr Rgb lightCube{253, 244, 242};
 
 Screenshot loadPicture(const std::filesystem::path& path) {
     Screenshot shot;
@@ -44,9 +41,9 @@ double shareOfPixelsThatDiffer(const Screenshot& a, const Screenshot& b) {
 }
 
 TEST(PicturesScript, SavesNineDifferentPicturesOfTheProgramsWindow) {
-    char folderTemplate[] = "/tmp/pictures_test_XXXXXX";
-    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
-    const std::filesystem::path folder = folderTemplate;
+    TemporaryFolder temporary("pictures_test");
+    ASSERT_FALSE(temporary.path.empty());
+    const std::filesystem::path& folder = temporary.path;
 
     // The script starts its own X server and the program itself. Sanitizer preloads are for this
     // test's process, not for the shell and the X server; the program's leak check would only
@@ -64,12 +61,13 @@ TEST(PicturesScript, SavesNineDifferentPicturesOfTheProgramsWindow) {
         EXPECT_EQ(shot.height, 600) << name;
         pictures.push_back(shot);
     }
-    std::filesystem::remove_all(folder);
     ASSERT_FALSE(testing::Test::HasFailure());
 
     for (std::size_t a = 0; a < pictures.size(); ++a) {
         bool modeFour = std::string(pictureNames[a]).find("mode4") != std::string::npos;
-        Rgb corner = modeFour ? lightCube : clearColour;
+        // The upper-right corner above x 720, y 90 lies inside the light cube's front face from
+        // the starting view, and shows the clear colour without it.
+        Rgb corner = modeFour ? lightCubeColour : clearColour;
         EXPECT_GT(pictures[a].shareNear(720, 0, 800, 90, corner, screenTolerance), 0.99)
             << pictureNames[a] << " should show " << corner << " in the upper-right corner";
         for (std::size_t b = a + 1; b < pictures.size(); ++b) {

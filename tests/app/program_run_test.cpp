@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "gl_test_context.h"
+#include "program_run.h"
 #include "program_window.h"
+#include "temporary_folder.h"
 
 namespace {
 
@@ -13,8 +15,6 @@ namespace fs = std::filesystem;
 
 constexpr double exitSeconds = 15.0;
 
-// The light cube's colour as the window shows it.
-constexpr Rgb lightCube{253, 244, 242};
 constexpr int tolerance = screenTolerance;
 
 // The program writes its standard output in text mode, where a Windows C runtime ends each line
@@ -24,11 +24,6 @@ constexpr const char* lineEnd = "\r\n";
 #else
 constexpr const char* lineEnd = "\n";
 #endif
-
-// The version line the program must print: the same driver's answer, asked here directly.
-std::string expectedVersionLine() {
-    return std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION))) + lineEnd;
-}
 
 LaunchOptions fromBuildDirectory() {
     return {PROGRAM_PATH, PROGRAM_DIR, {}, {}};
@@ -61,7 +56,7 @@ TEST_F(ProgramRunTest, PrintsTheVersionOpensItsWindowAndEscEndsItWithStatusZero)
 
     x.tapKey("Escape");
     EXPECT_EQ(run.waitForExit(exitSeconds), 0);
-    EXPECT_EQ(run.output(), expectedVersionLine());
+    EXPECT_EQ(run.output(), expectedVersionLine(lineEnd));
 }
 
 TEST_F(ProgramRunTest, TheCloseButtonEndsItWithStatusZero) {
@@ -70,7 +65,7 @@ TEST_F(ProgramRunTest, TheCloseButtonEndsItWithStatusZero) {
     ASSERT_NE(window, 0u);
     x.clickCloseButton(window);
     EXPECT_EQ(run.waitForExit(exitSeconds), 0);
-    EXPECT_EQ(run.output(), expectedVersionLine());
+    EXPECT_EQ(run.output(), expectedVersionLine(lineEnd));
 }
 
 TEST_F(ProgramRunTest, MouseMotionAndScrollingNeitherCrashNorPrint) {
@@ -86,7 +81,7 @@ TEST_F(ProgramRunTest, MouseMotionAndScrollingNeitherCrashNorPrint) {
     EXPECT_TRUE(run.running());
     x.tapKey("Escape");
     EXPECT_EQ(run.waitForExit(exitSeconds), 0);
-    EXPECT_EQ(run.output(), expectedVersionLine());
+    EXPECT_EQ(run.output(), expectedVersionLine(lineEnd));
 }
 
 struct FailedStart {
@@ -135,15 +130,12 @@ INSTANTIATE_TEST_SUITE_P(, FailedStartTest, testing::ValuesIn(failedStarts()),
                          });
 
 TEST_F(ProgramRunTest, MissingVertexShaderIsReportedAndTheProgramRunsOnUntilEsc) {
-    char pattern[] = "/tmp/program_run_test_XXXXXX";
-    fs::path folder = mkdtemp(pattern);
-    fs::copy_file(fs::path(PROGRAM_DIR) / "Tessaravine_Colors_shader.fs",
-                  folder / "Tessaravine_Colors_shader.fs");
-    fs::copy(fs::path(PROGRAM_DIR) / "resources", folder / "resources",
-             fs::copy_options::recursive);
+    TemporaryFolder folder("program_run_test");
+    copyProgramFiles(PROGRAM_DIR, folder.path);
+    fs::remove(folder.path / "Tessaravine_Colors_shader.vs");
 
     LaunchOptions options = fromBuildDirectory();
-    options.workDir = folder.string();
+    options.workDir = folder.path.string();
     ProgramRun run(options);
     Window window = showWindow();
     ASSERT_NE(window, 0u);
@@ -153,11 +145,10 @@ TEST_F(ProgramRunTest, MissingVertexShaderIsReportedAndTheProgramRunsOnUntilEsc)
     EXPECT_EQ(run.waitForExit(exitSeconds), 0);
 
     std::string output = run.output();
-    std::string version = expectedVersionLine();
+    std::string version = expectedVersionLine(lineEnd);
     ASSERT_EQ(output.rfind(version, 0), 0u) << output;
     std::string afterVersion = output.substr(version.size());
     EXPECT_EQ(afterVersion.rfind("ERROR::SHADER::FILE_NOT_SUCCESSFULLY_READ: ", 0), 0u) << output;
-    fs::remove_all(folder);
 }
 
 // Share of a rectangle of the window that some object covers.
@@ -179,7 +170,7 @@ class SceneWindowTest : public ProgramRunTest {
         if (window != 0) {
             x.tapKey("Escape");
             EXPECT_EQ(run->waitForExit(exitSeconds), 0);
-            EXPECT_EQ(run->output(), expectedVersionLine());
+            EXPECT_EQ(run->output(), expectedVersionLine(lineEnd));
         }
     }
 
@@ -210,12 +201,12 @@ class SceneWindowTest : public ProgramRunTest {
 // The light cube stands still, up and to the right of the starting view: its front face covers
 // the corner right of x 648 and above y 126.
 TEST_F(SceneWindowTest, ThirdPressOfRShowsTheLightCubeAndTheFourthRemovesIt) {
-    EXPECT_LT(settled().shareNear(720, 0, 800, 90, lightCube, tolerance), 0.01);
+    EXPECT_LT(settled().shareNear(720, 0, 800, 90, lightCubeColour, tolerance), 0.01);
     press("r", 3);
     Screenshot lit = settled();
-    EXPECT_GT(lit.shareNear(720, 0, 800, 90, lightCube, tolerance), 0.95);
+    EXPECT_GT(lit.shareNear(720, 0, 800, 90, lightCubeColour, tolerance), 0.95);
     press("r");
-    EXPECT_LT(settled().shareNear(720, 0, 800, 90, lightCube, tolerance), 0.01);
+    EXPECT_LT(settled().shareNear(720, 0, 800, 90, lightCubeColour, tolerance), 0.01);
 }
 
 // A cube holds the quad in its place as a cross-section, so it always covers more of the window.
@@ -261,7 +252,7 @@ TEST_F(SceneWindowTest, ScrollingUpZoomsIn) {
 // patch that was clear of it; the cube is nearer than anything else there.
 TEST_F(SceneWindowTest, MovingTheMouseRightTurnsTheViewRight) {
     press("r", 3);
-    EXPECT_LT(settled().shareNear(520, 20, 560, 60, lightCube, tolerance), 0.05);
+    EXPECT_LT(settled().shareNear(520, 20, 560, 60, lightCubeColour, tolerance), 0.05);
     // The first cursor event only records where the cursor is.
     x.moveMouseBy(1, 0);
     sleepSeconds(0.2);
@@ -269,29 +260,23 @@ TEST_F(SceneWindowTest, MovingTheMouseRightTurnsTheViewRight) {
         x.moveMouseBy(10, 0);
         sleepSeconds(0.05);
     }
-    EXPECT_GT(settled().shareNear(520, 20, 560, 60, lightCube, tolerance), 0.95);
+    EXPECT_GT(settled().shareNear(520, 20, 560, 60, lightCubeColour, tolerance), 0.95);
 }
 
 TEST_F(ProgramRunTest, MissingImageIsReportedAndTheProgramRunsOnUntilEsc) {
-    char pattern[] = "/tmp/program_run_test_XXXXXX";
-    fs::path folder = mkdtemp(pattern);
-    for (const char* shader : {"Tessaravine_Colors_shader.vs", "Tessaravine_Colors_shader.fs"}) {
-        fs::copy_file(fs::path(PROGRAM_DIR) / shader, folder / shader);
-    }
-    fs::create_directory(folder / "resources");
-    fs::copy_file(fs::path(PROGRAM_DIR) / "resources" / "image_icon2_w_transparency.png",
-                  folder / "resources" / "image_icon2_w_transparency.png");
+    TemporaryFolder folder("program_run_test");
+    copyProgramFiles(PROGRAM_DIR, folder.path);
+    fs::remove(folder.path / "resources" / "image_icon1.jpg");
 
     LaunchOptions options = fromBuildDirectory();
-    options.workDir = folder.string();
+    options.workDir = folder.path.string();
     ProgramRun run(options);
     ASSERT_NE(showWindow(), 0u);
     sleepSeconds(0.5);
     EXPECT_TRUE(run.running());
     x.tapKey("Escape");
     EXPECT_EQ(run.waitForExit(exitSeconds), 0);
-    EXPECT_EQ(run.output(), expectedVersionLine() + "Failed to load texture 1" + lineEnd);
-    fs::remove_all(folder);
+    EXPECT_EQ(run.output(), expectedVersionLine(lineEnd) + "Failed to load texture 1" + lineEnd);
 }
 
 }  // namespace

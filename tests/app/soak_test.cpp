@@ -12,14 +12,13 @@
 #include <vector>
 
 #include "gl_test_context.h"
+#include "program_run.h"
 #include "program_window.h"
 
 namespace {
 
 constexpr double exitSeconds = 30.0;
-// The light cube's colour as the window shows it, and the corner its front face covers in the
-// starting view (see program_run_test.cpp).
-constexpr Rgb lightCube{253, 244, 242};
+// The corner the light cube's front face covers in the starting view (see program_run_test.cpp).
 constexpr int cornerX0 = 720;
 constexpr int cornerY1 = 90;
 // Memory the first seconds of a run may still take: the driver builds its per-state code and
@@ -68,7 +67,8 @@ long residentKilobytes(pid_t pid) {
 }
 
 bool lightCubeInCorner(const Screenshot& shot) {
-    return shot.shareNear(cornerX0, 0, shot.width, cornerY1, lightCube, screenTolerance) > 0.95;
+    return shot.shareNear(cornerX0, 0, shot.width, cornerY1, lightCubeColour, screenTolerance) >
+           0.95;
 }
 
 // True when some pixel shows neither the clear colour nor the light cube, which never moves: a
@@ -78,7 +78,7 @@ bool spinningObjectInView(const Screenshot& shot) {
         for (int x = 0; x < shot.width; ++x) {
             Rgb pixel = shot.at(x, y);
             if (!near(pixel, clearColour, screenTolerance) &&
-                !near(pixel, lightCube, screenTolerance)) {
+                !near(pixel, lightCubeColour, screenTolerance)) {
                 return true;
             }
         }
@@ -111,8 +111,7 @@ TEST_F(SoakTest, RandomInputKeepsItDrawingWithFlatMemoryAndSilentUntilEsc) {
     const double seconds = environmentNumber("TESSARAVINE_SOAK_SECONDS", 60.0);
     const auto seed = static_cast<unsigned>(environmentNumber("TESSARAVINE_SOAK_SEED", 8));
     RecordProperty("seed", static_cast<int>(seed));
-    const std::string versionLine =
-        std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION))) + "\n";
+    const std::string versionLine = expectedVersionLine();
 
     ProgramRun run({PROGRAM_PATH, PROGRAM_DIR, {}, {}});
     Window window = showProgramWindow(x);

@@ -8,14 +8,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <random>
 #include <string>
 
 #include "gl_test_context.h"
+#include "stdout_capture.h"
+#include "temporary_folder.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 const std::string separator = "\n -- --------------------------------------------------- -- \n";
 
@@ -32,24 +31,14 @@ void main() { fragColor = vec4(1.0); }
 // Shader sources written to a private folder for one test.
 class ShaderProgramTest : public GlTest {
   protected:
-    void SetUp() override {
-        GlTest::SetUp();
-        std::random_device random;
-        do {
-            folder_ =
-                fs::temp_directory_path() / ("shader_program_test_" + std::to_string(random()));
-        } while (!fs::create_directory(folder_));
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     std::string write(const std::string& name, const std::string& text) {
-        std::string path = (folder_ / name).string();
+        std::string path = (folder_.path / name).string();
         std::ofstream(path, std::ios::binary) << text;
         return path;
     }
-    std::string missing(const std::string& name) { return (folder_ / name).string(); }
+    std::string missing(const std::string& name) { return (folder_.path / name).string(); }
 
-    fs::path folder_;
+    TemporaryFolder folder_{"shader_program_test"};
 };
 
 GLint linkStatus(GLuint program) {
@@ -193,7 +182,7 @@ TEST_F(ShaderProgramTest, DirectoryAsPathFailsTheBuildWithoutCrashing) {
     std::string fragment = write("valid.fs", validFragment);
 
     StdoutCapture capture;
-    ShaderProgram program(folder_.string().c_str(), fragment.c_str());
+    ShaderProgram program(folder_.path.string().c_str(), fragment.c_str());
     std::string output = capture.finish();
 
     EXPECT_NE(program.programId, 0u);

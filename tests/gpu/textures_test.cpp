@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "fixture_pixels.h"
 #include "gl_test_context.h"
+#include "stdout_capture.h"
 
 namespace {
 
@@ -24,20 +26,6 @@ const char* const picture1 = RESOURCE_DIR "/image_icon1.jpg";
 const char* const picture2 = RESOURCE_DIR "/image_icon2_w_transparency.png";
 const char* const truncatedPng = FIXTURE_DIR "/truncated.png";
 const char* const missingFile = FIXTURE_DIR "/no_such_image.png";
-
-// The fixtures' pixels as tools/draw_test_fixtures.cpp draws them, x from the left and y from the
-// top row of the file.
-int patternChannel(int x, int y, int c) {
-    return (20 + 70 * x + 30 * y + 90 * c) % 256;
-}
-int patternAlpha(int x, int y) {
-    return 255 - 50 * x - 20 * y;
-}
-// grey_16x16.jpg: one flat grey per 8 x 8 block, top row of blocks first.
-int blockGrey(int x, int y) {
-    const int greys[2][2] = {{30, 90}, {160, 230}};
-    return greys[y / 8][x / 8];
-}
 
 // GreyAlpha is grey_alpha_3x2.png: the pattern's red channel as grey, with the pattern's alpha.
 // MidGrey is 128 everywhere.

@@ -6,7 +6,6 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 // Base fixture of every GL test: the context is created once per process and stays current.
@@ -20,17 +19,6 @@ class GlTest : public testing::Test {
 // Fails the current test with the name of every pending GL error.
 void expectNoGlError();
 
-// Redirects the process's standard output (file descriptor 1) into a temporary file until
-// finish(), so the exact bytes the code under test prints can be compared.
-class StdoutCapture {
-  public:
-    StdoutCapture();
-    ~StdoutCapture();
-    StdoutCapture(const StdoutCapture&) = delete;
-    StdoutCapture& operator=(const StdoutCapture&) = delete;
-    std::string finish();
-
-  private:
-    int savedFd_ = -1;
-    std::FILE* captureFile_ = nullptr;
-};
+// The version line the program prints on this driver: the version string, asked of the test's own
+// context, and lineEnd, the line end of the program's C runtime.
+std::string expectedVersionLine(const char* lineEnd = "\n");

@@ -1,0 +1,45 @@
+// A connection to the X server with the keyboard and mouse of a real user, and the pixels of
+// its windows.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <string>
+
+#include "screenshot.h"
+
+// A connection to the X server named by DISPLAY, with the XTest input of a real user.
+class XSession {
+  public:
+    XSession();
+    ~XSession();
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+
+    bool connected() const { return display_ != nullptr; }
+    // The top-level window whose name is title, waiting up to seconds for it to be mapped;
+    // 0 when none appeared.
+    Window waitForWindow(const std::string& title, double seconds);
+    std::string windowName(Window window);
+    void windowSize(Window window, int& width, int& height);
+    Screenshot capture(Window window);
+    // Gives window the keyboard, as a window manager would on a click.
+    void focus(Window window);
+    void keyDown(const char* keyName);
+    void keyUp(const char* keyName);
+    void tapKey(const char* keyName);
+    void moveMouseBy(int dx, int dy);
+    // Resizes the window, as a user dragging its border through a window manager would.
+    void resize(Window window, int width, int height);
+    // Asks the window to close, as a window manager does when its close button is clicked.
+    void clickCloseButton(Window window);
+    // Positive clicks scroll up (away from the user), negative ones down.
+    void scroll(int clicks);
+
+  private:
+    void key(const char* keyName, bool down);
+    Display* display_ = nullptr;
+};
+
+// The pause a user leaves between inputs, and the time a window is given to draw after one.
+void sleepSeconds(double seconds);
