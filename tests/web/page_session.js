@@ -137,6 +137,33 @@ function watchPolygonMode() {
   };
 }
 
+// Runs in the page before its own scripts: keeps the outcome of every request to capture the
+// mouse, so that a test can wait for the answer to the program's request at start-up.
+function watchPointerLock() {
+  const requestPointerLock = Element.prototype.requestPointerLock;
+  window.pointerLockAnswers = [];
+  Element.prototype.requestPointerLock = function (...args) {
+    const answer = requestPointerLock.apply(this, args);
+    if (answer) window.pointerLockAnswers.push(answer.catch(() => {}));
+    return answer;
+  };
+}
+
+// Headless Chromium refuses the program's capture at start-up as a user's browser does, but now
+// and then (about one page in fifteen) grants it without a click. Every test starts from the page
+// a user sees, the mouse free until the first click, so such a capture is given back.
+function freeTheMouse() {
+  return (async () => {
+    await Promise.all(window.pointerLockAnswers);
+    if (!document.pointerLockElement) return;
+    const released = new Promise((resolve) => {
+      document.addEventListener('pointerlockchange', resolve, { once: true });
+    });
+    document.exitPointerLock();
+    await released;
+  })();
+}
+
 // Runs in the page before its own scripts: once the page defines its module, the files named are
 // taken from its file system after the data file has filled it, just before main runs.
 function removeBeforeMain(files) {
@@ -171,6 +198,7 @@ async function openPage(session, options = {}) {
   });
   page.on('pageerror', (error) => run.errors.push(String(error)));
   await page.evaluateOnNewDocument(options.hidePolygonMode ? hidePolygonMode : watchPolygonMode);
+  await page.evaluateOnNewDocument(watchPointerLock);
   if (options.removeFiles) await page.evaluateOnNewDocument(removeBeforeMain, options.removeFiles);
   await page.goto(`${session.origin}/${pageName}`);
   await page.waitForFunction(() => document.getElementById('status').textContent !== '', {
@@ -178,6 +206,7 @@ async function openPage(session, options = {}) {
   });
   run.canvas = await page.$('#canvas');
   await frames(page, 5);
+  await page.evaluate(freeTheMouse);
   return run;
 }
 
