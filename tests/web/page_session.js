@@ -11,6 +11,7 @@ const puppeteer = require('puppeteer-core');
 
 const pageName = 'Tessaravine_Colors.html';
 const endedWithZero = 'Tessaravine_Colors has ended with status 0.';
+const endedWithMinusOne = 'Tessaravine_Colors has ended with status -1.';
 
 // The clear colour (0.2, 0.3, 0.3) and the light cube's colour, as the desktop window shows them;
 // SwiftShader rounds 0.3 x 255 either way, as llvmpipe does.
@@ -137,6 +138,14 @@ function watchPolygonMode() {
   };
 }
 
+// Runs in the page before its own scripts: a browser with WebGL 1 but no WebGL 2.
+function hideWebGl2() {
+  const getContext = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+    return type === 'webgl2' ? null : getContext.call(this, type, ...rest);
+  };
+}
+
 // Runs in the page before its own scripts: keeps the outcome of every request to capture the
 // mouse, so that a test can wait for the answer to the program's request at start-up.
 function watchPointerLock() {
@@ -188,7 +197,8 @@ function removeBeforeMain(files) {
 }
 
 // Opens the page in a new tab and waits for its program's first frames. Options: hide the
-// polygon mode extension (hidePolygonMode: true), remove files before main (removeFiles: [...]).
+// polygon mode extension (hidePolygonMode: true) or WebGL 2 itself (hideWebGl2: true), remove
+// files before main (removeFiles: [...]).
 async function openPage(session, options = {}) {
   const page = await session.browser.newPage();
   await page.setViewport({ width: 840, height: 800 });
@@ -199,6 +209,7 @@ async function openPage(session, options = {}) {
   page.on('pageerror', (error) => run.errors.push(String(error)));
   await page.evaluateOnNewDocument(options.hidePolygonMode ? hidePolygonMode : watchPolygonMode);
   await page.evaluateOnNewDocument(watchPointerLock);
+  if (options.hideWebGl2) await page.evaluateOnNewDocument(hideWebGl2);
   if (options.removeFiles) await page.evaluateOnNewDocument(removeBeforeMain, options.removeFiles);
   await page.goto(`${session.origin}/${pageName}`);
   await page.waitForFunction(() => document.getElementById('status').textContent !== '', {
@@ -326,6 +337,7 @@ module.exports = {
   clearColour,
   coverage,
   endWithEsc,
+  endedWithMinusOne,
   endedWithZero,
   frames,
   lightCube,

@@ -20,7 +20,8 @@ async function holdKey(run, key, milliseconds) {
 }
 
 // Scrolls with the pointer on the canvas, one notch (100 pixels) at a time; negative notches
-// scroll up, away from the user.
+// scroll up, away from the user. Each notch waits for the last: the browser would merge notches
+// sent together into one event.
 async function scroll(run, notches) {
   await run.page.mouse.move(400, 300);
   for (let i = 0; i < Math.abs(notches); ++i) {
