@@ -33,7 +33,13 @@ const contentTypes = {
 function serve(folder) {
   const root = path.resolve(folder);
   const server = http.createServer((request, response) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
+    let name;
+    try {
+      name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
+    } catch {
+      response.writeHead(400).end();
+      return;
+    }
     const file = path.resolve(root, '.' + name);
     const inside = path.relative(root, file);
     if (inside.startsWith('..') || path.isAbsolute(inside)) {
@@ -74,9 +80,15 @@ function findChromium() {
 
 // One browser and the server of the page, shared by the tests of one file.
 async function startSession() {
+  const executablePath = findChromium();
   const server = await serve(process.env.WEB_BUILD_DIR);
   const origin = `http://127.0.0.1:${server.address().port}`;
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaravine-web-'));
+  const stop = async (browser) => {
+    if (browser) await browser.close();
+    await new Promise((resolve) => server.close(resolve));
+    fs.rmSync(profile, { recursive: true, force: true });
+  };
   const args = [
     '--use-angle=swiftshader',
     '--enable-unsafe-swiftshader',
@@ -90,22 +102,20 @@ async function startSession() {
   ];
   // Chromium refuses to start as root with its sandbox on; users are not root.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({
-    executablePath: findChromium(),
-    headless: true,
-    userDataDir: profile,
-    args,
-  });
-  return {
-    browser,
-    origin,
-    version: await expectedVersionLine(browser),
-    async close() {
-      await browser.close();
-      await new Promise((resolve) => server.close(resolve));
-      fs.rmSync(profile, { recursive: true, force: true });
-    },
-  };
+  let browser;
+  try {
+    browser = await puppeteer.launch({
+      executablePath,
+      headless: true,
+      userDataDir: profile,
+      args,
+    });
+    const version = await expectedVersionLine(browser);
+    return { browser, origin, version, close: () => stop(browser) };
+  } catch (error) {
+    await stop(browser);
+    throw error;
+  }
 }
 
 // Runs in the page before its own scripts: hides WEBGL_polygon_mode from every WebGL 2 context,

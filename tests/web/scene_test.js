@@ -36,7 +36,7 @@ describe('the page', () => {
     session = await web.startSession();
     version = session.version;
   });
-  after(() => session.close());
+  after(() => session?.close());
 
   it('prints the GL version and shows the scene on the clear colour', async () => {
     const run = await web.openPage(session);

@@ -10,7 +10,7 @@ describe('faults at start-up', () => {
   before(async () => {
     session = await web.startSession();
   });
-  after(() => session.close());
+  after(() => session?.close());
 
   it('a missing first image is reported in the status line while drawing goes on', async () => {
     const run = await web.openPage(session, { removeFiles: ['/resources/image_icon1.jpg'] });

@@ -10,7 +10,7 @@ describe('wireframe while P is held', () => {
   before(async () => {
     session = await web.startSession();
   });
-  after(() => session.close());
+  after(() => session?.close());
 
   for (const hidePolygonMode of [false, true]) {
     const browser = hidePolygonMode ? 'a browser without WEBGL_polygon_mode' : 'WEBGL_polygon_mode';
