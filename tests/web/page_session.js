@@ -8,6 +8,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { PNG } = require('pngjs');
 const puppeteer = require('puppeteer-core');
+const { after, before } = require('node:test');
 
 const pageName = 'Tessaravine_Colors.html';
 const endedWithZero = 'Tessaravine_Colors has ended with status 0.';
@@ -116,6 +117,14 @@ async function startSession() {
     await stop(browser);
     throw error;
   }
+}
+
+// One session for the tests of a file: started before the first, closed after the last.
+function useSession() {
+  const session = {};
+  before(async () => Object.assign(session, await startSession()));
+  after(() => session.close?.());
+  return session;
 }
 
 // Runs in the page before its own scripts: hides WEBGL_polygon_mode from every WebGL 2 context,
@@ -356,7 +365,7 @@ module.exports = {
   press,
   settled,
   shareNear,
-  startSession,
+  useSession,
   statusLines,
   waitForStatusLine,
   wholeCanvas,

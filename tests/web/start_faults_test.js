@@ -2,15 +2,11 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const { after, before, describe, it } = require('node:test');
+const { describe, it } = require('node:test');
 const web = require('./page_session.js');
 
 describe('faults at start-up', () => {
-  let session;
-  before(async () => {
-    session = await web.startSession();
-  });
-  after(() => session?.close());
+  const session = web.useSession();
 
   it('a missing first image is reported in the status line while drawing goes on', async () => {
     const run = await web.openPage(session, { removeFiles: ['/resources/image_icon1.jpg'] });

@@ -2,15 +2,11 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const { after, before, describe, it } = require('node:test');
+const { describe, it } = require('node:test');
 const web = require('./page_session.js');
 
 describe('wireframe while P is held', () => {
-  let session;
-  before(async () => {
-    session = await web.startSession();
-  });
-  after(() => session?.close());
+  const session = web.useSession();
 
   for (const hidePolygonMode of [false, true]) {
     const browser = hidePolygonMode ? 'a browser without WEBGL_polygon_mode' : 'WEBGL_polygon_mode';
