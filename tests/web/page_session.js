@@ -193,7 +193,9 @@ function freeTheMouse() {
 }
 
 // Runs in the page before its own scripts: once the page defines its module, the files named are
-// taken from its file system after the data file has filled it, just before main runs.
+// taken from its file system after the data file has filled it, just before main runs. A preRun
+// entry would race the data file: the package's own entry fills the file system only once the
+// data has arrived, which may be after every entry has run.
 function removeBeforeMain(files) {
   let module;
   Object.defineProperty(window, 'Module', {

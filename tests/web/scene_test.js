@@ -24,6 +24,7 @@ describe('the page', () => {
 
   it('prints the GL version and shows the scene on the clear colour', async () => {
     const run = await web.openPage(session);
+    assert.equal(await run.page.title(), 'Tessaravine_Colors');
     assert.match(session.version, /^OpenGL ES 3\.0 /);
     assert.deepStrictEqual(await web.statusLines(run.page), [session.version]);
     assert.deepStrictEqual(run.console, [session.version]);
