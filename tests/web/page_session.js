@@ -108,6 +108,8 @@ async function startSession() {
     browser = await puppeteer.launch({
       executablePath,
       headless: true,
+      // Over a pipe, the browser ends with this process even when it is killed.
+      pipe: true,
       userDataDir: profile,
       args,
     });
