@@ -10,7 +10,7 @@ source scripts/common.sh
 source scripts/web.sh
 
 install_missing_packages "${running_packages[@]}" "${windows_packages[@]}" "${test_packages[@]}" \
-  "${web_packages[@]}"
+  "${web_packages[@]}" "${web_test_packages[@]}"
 
 echo "Checking the formatting of the sources"
 find src tests tools window_driver bench web -name '*.cpp' -o -name '*.h' | sort |
@@ -29,6 +29,7 @@ for preset in default asan; do
   cmake --preset "$preset" -DTESSARAVINE_WARNINGS_AS_ERRORS=ON "${windows_program[@]}" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
 done
+build_web_test_dependencies
 configure_web_build -DTESSARAVINE_WARNINGS_AS_ERRORS=ON -DTESSARAVINE_BUILD_TESTS=ON
 cmake --build --preset web -j "$jobs"
 
