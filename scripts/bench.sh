@@ -1,19 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the release configuration and runs the benchmark; extra
+# Installs what is missing, builds the benchmark (optimised, in build/bench) and runs it; extra
 # arguments go to Google Benchmark. Prints, last, each case's ratio to its reference case.
 # Without a display the benchmark runs on a private X server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
 
-install_missing_packages
-cmake --preset release >/dev/null
-cmake --build build/release -j "$(nproc)" --target tessaravine_bench
+install_missing_packages "${running_packages[@]}" "${windows_packages[@]}" "${test_packages[@]}"
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j "$(nproc)" --target tessaravine_bench
 
 if [ -z "${DISPLAY:-}" ]; then
   start_private_display
 fi
 # Nine rounds of every case, in shuffled order, so that a busy spell of a shared machine spreads
 # over all cases instead of landing on one; the table takes each case's median.
-build/release/tessaravine_bench --benchmark_repetitions=9 \
+build/bench/tessaravine_bench --benchmark_repetitions=9 \
   --benchmark_enable_random_interleaving=true --benchmark_min_time=0.2 "$@"

@@ -1,18 +1,25 @@
-# Shared by the run and test scripts: Debian packages and a private X server.
+# Shared by the scripts: Debian packages by purpose, exit handlers, a private X server, and a run
+# of the program beside a tool that drives its window.
 
-# Everything the build, the program and the tests need on a Debian 12 machine.
-required_packages=(
-  cmake g++ make pkg-config clang-format
-  libglfw3-dev python3-glad libstb-dev libgl1-mesa-dri
-  libgtest-dev libglm-dev libx11-dev libxtst-dev
-  xvfb xauth apitrace libbenchmark-dev linux-perf
-  g++-mingw-w64-x86-64 wine64 googletest
+# Configuring, building and running the release program, and Xvfb, xauth and the libraries of the
+# screenshot tool for a run without a display.
+# Ninja builds the release, where it compiles the program and that tool side by side.
+running_packages=(
+  cmake ninja-build g++ libglfw3-dev python3-glad libstb-dev libgl1-mesa-dri
+  pkg-config libx11-dev libxtst-dev xvfb xauth
 )
+# The Windows program: the MinGW-w64 cross-compiler, make for its build and that of GLFW, and Wine.
+windows_packages=(g++-mingw-w64-x86-64 make wine64)
+# The tests and the benchmark: make for the debug and sanitizer builds, the format check, GoogleTest
+# (built for Linux, and its source for the cross-built tests), GLM as the math tests' reference,
+# apitrace for the call-order test, and Google Benchmark.
+test_packages=(make clang-format libgtest-dev googletest libglm-dev apitrace libbenchmark-dev)
 
+# Installs those of the named packages that are missing.
 install_missing_packages() {
   local missing=()
   local package
-  for package in "${required_packages[@]}"; do
+  for package in "$@"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$package")
     fi
@@ -26,6 +33,13 @@ install_missing_packages() {
     "${missing[@]}" </dev/null
 }
 
+# Runs a command when the shell exits, before the exit handlers set earlier, which still run.
+on_exit() {
+  local earlier
+  eval "earlier=($(trap -p EXIT))"
+  trap "$1${earlier[2]:+; ${earlier[2]}}" EXIT
+}
+
 # Starts Xvfb on a free display and exports DISPLAY; the server ends with this shell. It must not
 # reset when its last client leaves: a test connecting during the reset would be refused.
 start_private_display() {
@@ -33,7 +47,7 @@ start_private_display() {
   number_file=$(mktemp)
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
   xvfb_pid=$!
-  trap 'kill "$xvfb_pid" 2>/dev/null' EXIT
+  on_exit 'kill "$xvfb_pid" 2>/dev/null'
   local tries
   for tries in $(seq 100); do
     [ -s "$number_file" ] && break
@@ -45,4 +59,27 @@ start_private_display() {
   fi
   export DISPLAY=":$(tr -d '[:space:]' <"$number_file")"
   rm -f "$number_file"
+}
+
+# Starts the program (the words after "--") in the background, runs the tool that drives its
+# window and ends it with Esc (the words before "--"), then waits for the program. Fails when
+# either fails, killing a program that a failed tool left running. The program's standard output
+# goes to standard error, so that the tool's output alone is this function's.
+run_program_with_tool() {
+  local tool=()
+  while [ "$1" != -- ]; do
+    tool+=("$1")
+    shift
+  done
+  shift
+  "$@" >&2 &
+  local program_pid=$!
+  local tool_status=0 program_status=0
+  "${tool[@]}" || tool_status=$?
+  [ "$tool_status" -ne 0 ] && kill "$program_pid" 2>/dev/null
+  wait "$program_pid" || program_status=$?
+  if [ "$tool_status" -ne 0 ] || [ "$program_status" -ne 0 ]; then
+    echo "${tool[0]##*/} ended with status $tool_status, the program with $program_status" >&2
+    return 1
+  fi
 }

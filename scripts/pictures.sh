@@ -10,7 +10,7 @@ source scripts/common.sh
 output=$(realpath -m "${1:-docs}")
 build=${2:-}
 if [ -z "$build" ]; then
-  install_missing_packages
+  install_missing_packages "${running_packages[@]}"
   cmake --preset release >/dev/null
   cmake --build build/release -j "$(nproc)" --target Tessaravine_Colors mode_pictures
   build=build/release
@@ -19,13 +19,7 @@ mkdir -p "$output"
 
 start_private_display
 cd "$build"
-./Tessaravine_Colors >/dev/null &
-program_pid=$!
-shots=0
-./mode_pictures "$output" || shots=$?
-program=0
-wait "$program_pid" || program=$?
-if [ "$shots" -ne 0 ] || [ "$program" -ne 0 ]; then
-  echo "pictures.sh: taking the pictures failed (tool $shots, program $program)" >&2
+if ! run_program_with_tool ./mode_pictures "$output" -- ./Tessaravine_Colors; then
+  echo "pictures.sh: taking the pictures failed" >&2
   exit 1
 fi

@@ -11,30 +11,28 @@ source scripts/common.sh
 
 if [ "${1:-}" = "--web" ]; then
   source scripts/web.sh
-  required_packages=("${web_packages[@]}")
-  install_missing_packages
+  install_missing_packages "${web_packages[@]}"
   run_web_page
   exit
 fi
-install_missing_packages
 if [ "${1:-}" = "--windows" ]; then
+  install_missing_packages "${running_packages[@]}" "${windows_packages[@]}"
   source scripts/windows.sh
   run_windows_program
   exit
 fi
+install_missing_packages "${running_packages[@]}"
 cmake --preset release >/dev/null
-cmake --build build/release -j "$(nproc)" --target Tessaravine_Colors
-
-cd build/release
 if [ -n "${DISPLAY:-}" ]; then
+  cmake --build build/release -j "$(nproc)" --target Tessaravine_Colors
+  cd build/release
   exec ./Tessaravine_Colors
 fi
 
+# The screenshot tool builds beside the program, in the same build.
+cmake --build build/release -j "$(nproc)" --target Tessaravine_Colors window_shot
 echo "No display is set: running on a private X server and taking a screenshot."
-cmake --build . -j "$(nproc)" --target window_shot
 start_private_display
-./Tessaravine_Colors &
-program_pid=$!
-./window_shot Tessaravine_Colors 3 "$PWD/screenshot.png"
-wait "$program_pid"
+cd build/release
+run_program_with_tool ./window_shot 0 "$PWD/screenshot.png" -- ./Tessaravine_Colors
 echo "Screenshot: $PWD/screenshot.png"

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
 
-install_missing_packages
+install_missing_packages "${running_packages[@]}" "${test_packages[@]}"
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)"
 

@@ -10,8 +10,8 @@ cd "$(dirname "$0")/.."
 source scripts/common.sh
 source scripts/web.sh
 
-required_packages+=("${web_packages[@]}")
-install_missing_packages
+install_missing_packages "${running_packages[@]}" "${windows_packages[@]}" "${test_packages[@]}" \
+  "${web_packages[@]}" "${web_test_packages[@]}"
 
 echo "Checking the formatting of the sources"
 find src tests tools window_driver bench web -name '*.cpp' -o -name '*.h' | sort |
@@ -19,6 +19,7 @@ find src tests tools window_driver bench web -name '*.cpp' -o -name '*.h' | sort
 
 jobs=$(nproc)
 source scripts/windows.sh
+build_windows_test_dependencies
 configure_windows_build -DTESSARAVINE_WARNINGS_AS_ERRORS=ON -DTESSARAVINE_BUILD_TESTS=ON
 cmake --build --preset windows-cross -j "$jobs"
 # The packages a user downloads, which the debug build's packages tests unpack, install and run.
@@ -32,6 +33,7 @@ for preset in default asan; do
   cmake --preset "$preset" -DTESSARAVINE_WARNINGS_AS_ERRORS=ON "${debug_only[@]}" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
 done
+build_web_test_dependencies
 configure_web_build -DTESSARAVINE_WARNINGS_AS_ERRORS=ON -DTESSARAVINE_BUILD_TESTS=ON
 cmake --build --preset web -j "$jobs"
 
@@ -41,13 +43,11 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 status=0
-# Wine's prefix made ready before the runs of the Windows program below.
-scripts/wine_run.sh
+# One Wine server for every run of the Windows program below: the debug build's real-window
+# tests, the cross-built tests and the frame cost.
+start_wine_server
 ctest --preset default -j "$jobs" || status=1
-# Now and then a Wine client loses its server as it starts ("wine client error: recvmsg: Connection
-# reset by peer"), before the test program has run at all; a failed test gets one more run. A fault
-# of the program fails both.
-ctest --preset windows-cross -j "$jobs" --repeat until-pass:2 || status=1
+ctest --preset windows-cross -j "$jobs" || status=1
 measure_frame_ratio || status=1
 stop_wine
 ctest --preset web -j "$jobs" || status=1

@@ -2,19 +2,19 @@
 # Emscripten into build/web-deps (kept there, so later runs reuse them), and the page served on
 # 127.0.0.1.
 
-# What building the page, testing it and opening it in headless Chromium needs on Debian 12.
-web_packages=(
-  cmake make emscripten node-acorn nodejs python3 libstb-dev libglm-dev googletest
-  glslang-tools chromium
-)
+# What building the page and opening it in headless Chromium needs on Debian 12, and what its
+# tests need beyond that. npm, which the browser tests' client is installed with, comes with
+# Node.js.
+web_packages=(cmake make emscripten node-acorn nodejs python3 libstb-dev chromium)
+web_test_packages=(libglm-dev googletest glslang-tools)
 
 web_deps_dir=build/web-deps
 web_prefix=$web_deps_dir/prefix
 emscripten_toolchain=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
 
-# GoogleTest from Debian's source, built for Emscripten; stb and glm (the math tests' reference)
-# are header-only, and Debian's headers serve as they are.
-build_web_dependencies() {
+# GoogleTest from Debian's source, built for Emscripten, and glm, the math tests' header-only
+# reference, where the web build finds its libraries.
+build_web_test_dependencies() {
   local stamp
   stamp=$web_prefix/.gtest-$(dpkg-query -W -f='${Version}' googletest)-$(dpkg-query -W -f='${Version}' emscripten)
   [ -f "$stamp" ] && return 0
@@ -26,14 +26,14 @@ build_web_dependencies() {
     >/dev/null
   cmake --build "$web_deps_dir/googletest-build" -j "$(nproc)" >/dev/null
   cmake --install "$web_deps_dir/googletest-build" >/dev/null
-  mkdir -p "$web_prefix/include/stb"
-  cp /usr/include/stb/stb_image.h "$web_prefix/include/stb/"
   cp -r /usr/include/glm "$web_prefix/include/"
   touch "$stamp"
 }
 
+# stb is header-only: Debian's header serves the web build as it is.
 configure_web_build() {
-  build_web_dependencies
+  mkdir -p "$web_prefix/include/stb"
+  cp /usr/include/stb/stb_image.h "$web_prefix/include/stb/"
   cmake --preset web "$@" >/dev/null
 }
 
@@ -61,10 +61,10 @@ start_web_server() {
 # without one it opens the page in headless Chromium, saves a screenshot of the canvas after a few
 # seconds of the program running, and stops the server.
 run_web_page() {
-  configure_web_build
+  configure_web_build -DTESSARAVINE_BUILD_TESTS=OFF
   cmake --build build/web -j "$(nproc)" --target Tessaravine_Colors
   start_web_server
-  trap 'kill "$web_server_pid" 2>/dev/null' EXIT
+  on_exit 'kill "$web_server_pid" 2>/dev/null'
   if [ -n "${DISPLAY:-}" ]; then
     echo "Serving the page at $web_address (Ctrl-C stops)"
     wait "$web_server_pid"

@@ -3,6 +3,8 @@
 # GLFW's source comes from Debian's source archive, fetched through a private apt configuration
 # made from this machine's package sources; the machine's own apt state is never changed.
 
+source scripts/wine.sh
+wine_run=$PWD/scripts/wine_run.sh
 windows_deps_dir=build/windows-deps
 windows_prefix=$windows_deps_dir/prefix
 glfw_source_version=3.3.8-1
@@ -58,51 +60,72 @@ build_for_windows() {
   cmake --install "$windows_deps_dir/$name-build" >/dev/null
 }
 
+# GLFW, and the stb headers as they are, for the program.
 build_windows_dependencies() {
-  local stamp
-  stamp=$windows_prefix/.glfw-$glfw_source_version-gtest-$(dpkg-query -W -f='${Version}' googletest)
+  local stamp=$windows_prefix/.glfw-$glfw_source_version
   [ -f "$stamp" ] && return 0
-  echo "Building GLFW and GoogleTest for Windows from Debian's sources"
+  echo "Building GLFW for Windows from Debian's source"
   rm -rf "$windows_prefix"
   fetch_glfw_source
   build_for_windows glfw "$windows_deps_dir/glfw-source" -DGLFW_BUILD_EXAMPLES=OFF \
     -DGLFW_BUILD_TESTS=OFF -DGLFW_BUILD_DOCS=OFF
-  build_for_windows googletest /usr/src/googletest -DBUILD_GMOCK=OFF
-  # stb and glm (the math tests' reference) are header-only: Debian's headers serve the Windows
-  # build as they are.
   mkdir -p "$windows_prefix/include/stb"
   cp /usr/include/stb/stb_image.h /usr/include/stb/stb_image_write.h "$windows_prefix/include/stb/"
+  touch "$stamp"
+}
+
+# The program's dependencies, then GoogleTest from Debian's googletest source and the glm headers
+# (the math tests' reference), for the cross-built tests.
+build_windows_test_dependencies() {
+  build_windows_dependencies
+  local stamp
+  stamp=$windows_prefix/.googletest-$(dpkg-query -W -f='${Version}' googletest)
+  [ -f "$stamp" ] && return 0
+  echo "Building GoogleTest for Windows from Debian's source"
+  build_for_windows googletest /usr/src/googletest -DBUILD_GMOCK=OFF
   cp -r /usr/include/glm "$windows_prefix/include/"
   touch "$stamp"
 }
 
+# Configures the Windows build of the program alone; the arguments go to CMake after that.
 configure_windows_build() {
   build_windows_dependencies
-  cmake --preset windows-cross "$@" >/dev/null
+  cmake --preset windows-cross -DTESSARAVINE_BUILD_TESTS=OFF "$@" >/dev/null
+}
+
+# Keeps Wine's server up until stop_wine, or until this shell exits. Left to itself, the server
+# ends a few seconds after its last client has gone, and a run that starts at that moment
+# connects to a server on its way out ("wine client error: recvmsg: Connection reset by peer").
+# The prefix's service processes start with a warm-up run whose output goes to /dev/null: started
+# by a test, they would hold that test's output open, and ctest would wait for it forever.
+start_wine_server() {
+  "$wine_run"
+  # A server left by an interrupted earlier run would refuse to let a second one start.
+  stop_wine
+  # Nor does the server itself keep this shell's output open.
+  WINEPREFIX="$wine_prefix" "$wineserver" -p >/dev/null 2>&1
+  on_exit stop_wine
+  "$wine_run" cmd /c exit </dev/null >/dev/null 2>&1
 }
 
 # Ends the Wine prefix's background processes (its wineserver, desktop and services).
 stop_wine() {
-  local wineserver
-  wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
-  WINEPREFIX="$PWD/build/wine" "$wineserver" -k 2>/dev/null || true
+  WINEPREFIX="$wine_prefix" "$wineserver" -k 2>/dev/null || true
 }
 
-# Runs one build of the program from its build directory for a few seconds with Mesa's frame-time
-# record on, then ends it with Esc (through window_shot); prints the mean frame time in
+# Runs one build of the program from its build directory with Mesa's frame-time record on, for 3 s
+# after its first frame, then ends it with Esc (through window_shot); prints the mean frame time in
 # milliseconds and the number of frames. The first frame, which includes the start-up, is left out.
+# The record is kept without its graph on screen, which would cover the corner that window_shot
+# watches for the first frame.
 frame_cost() {
   local record=$1 shot_tool=$2
   shift 2
   rm -rf "$record"
   mkdir -p "$record"
-  GALLIUM_HUD=frametime GALLIUM_HUD_DUMP_DIR="$record" "$@" >/dev/null &
-  local program_pid=$!
-  if ! "$shot_tool" Tessaravine_Colors 3 "$record/screenshot.png"; then
-    kill "$program_pid" 2>/dev/null
+  run_program_with_tool "$shot_tool" 3 "$record/screenshot.png" -- \
+    env GALLIUM_HUD=frametime GALLIUM_HUD_VISIBLE=false GALLIUM_HUD_DUMP_DIR="$record" "$@" ||
     return 1
-  fi
-  wait "$program_pid" || return 1
   awk 'NR > 1 { sum += $1; frames++ } END { if (frames) printf "%.3f %d\n", sum / frames, frames }' \
     "$record"/frametime*
 }
@@ -111,7 +134,6 @@ frame_cost() {
 # same display one after the other. Needs both builds and a display.
 measure_frame_ratio() {
   local linux_build=$PWD/build/debug windows_build=$PWD/build/windows-cross
-  local wine_run=$PWD/scripts/wine_run.sh
   local linux windows
   linux=$(cd "$linux_build" &&
     frame_cost "$linux_build/frame-cost" ./window_shot ./Tessaravine_Colors) || return 1
@@ -127,24 +149,20 @@ measure_frame_ratio() {
 run_windows_program() {
   configure_windows_build
   cmake --build build/windows-cross --target Tessaravine_Colors -j "$(nproc)"
-  local wine_run=$PWD/scripts/wine_run.sh
   if [ -n "${DISPLAY:-}" ]; then
     cd build/windows-cross
     exec "$wine_run" Tessaravine_Colors.exe
   fi
-  # The prefix made before window_shot starts waiting for the window.
+  # The prefix made before the screenshot tool starts waiting for the window.
   "$wine_run"
   cmake --preset release >/dev/null
   cmake --build build/release --target window_shot -j "$(nproc)"
-  local shot_tool=$PWD/build/release/window_shot
-  cd build/windows-cross
   echo "No display is set: running on a private X server and taking a screenshot."
   start_private_display
-  "$wine_run" Tessaravine_Colors.exe &
-  local program_pid=$!
-  "$shot_tool" Tessaravine_Colors 3 "$PWD/screenshot.png"
-  wait "$program_pid"
-  cd ../..
+  local screenshot=$PWD/build/windows-cross/screenshot.png
+  (cd build/windows-cross &&
+    run_program_with_tool ../release/window_shot 0 "$screenshot" -- \
+      "$wine_run" Tessaravine_Colors.exe)
   stop_wine
-  echo "Screenshot: $PWD/build/windows-cross/screenshot.png"
+  echo "Screenshot: $screenshot"
 }

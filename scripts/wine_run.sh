@@ -3,25 +3,24 @@
 # with no arguments it only makes the Wine prefix ready.
 # The Wine prefix lives in the build tree, so nothing outside it is touched (TESSARAVINE_WINE_PREFIX
 # names another, such as the fresh one of a test that starts as a new user would), and is created on
-# first use; concurrent first uses (parallel tests) wait for one another. Wine's server is left to
-# start and end on its own: the service processes it keeps hold the standard output of the run
-# that started them, so a server kept up for good would keep that run's reader waiting forever.
+# first use; concurrent first uses (parallel tests) wait for one another.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-export WINEPREFIX="${TESSARAVINE_WINE_PREFIX:-$root/build/wine}"
+source "$root/scripts/wine.sh"
+export WINEPREFIX="${TESSARAVINE_WINE_PREFIX:-$wine_prefix}"
 # Wine's own diagnostics would mix with the program's output; Mono and Gecko are never needed;
 # a crash must end the program with a failure, not wait for a debugger that nobody attends.
+# GLFW loads XInput as it starts and frees it as it ends, while Wine's XInput may still be running
+# a thread of its own: that thread then faults in the freed code ("Unhandled page fault on execute
+# access" inside xinput1_4.dll) and kills a program that had finished its work. The program reads
+# no game controller, so XInput stays unloaded and GLFW starts without it.
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d;xinput1_1,xinput1_2,xinput1_3,xinput1_4,xinput9_1_0=d"
 # Wine links the prefix's user folders to HOME; CI may give a HOME that is unset or not ours.
 if [ -z "${HOME:-}" ] || [ ! -d "$HOME" ] || [ ! -w "$HOME" ]; then
   export HOME="$root/build/wine-home"
   mkdir -p "$HOME"
 fi
-wine=$(command -v wine64 || true)
-[ -n "$wine" ] || wine=/usr/lib/wine/wine64
-wineserver=$(command -v wineserver || true)
-[ -n "$wineserver" ] || wineserver=/usr/lib/wine/wineserver64
 
 boot_prefix() {
   rm -rf "$WINEPREFIX"

@@ -1,13 +1,14 @@
-// Saves a PNG of the program's window once it has run for a while, then closes it with Esc.
-// Used by the run script on machines without a display of their own.
+// Saves a PNG of the program's window, a given number of seconds after its first frame, then
+// closes it with Esc. Used by the run script on machines without a display of their own, and by
+// the test command's frame-cost measure, which lets the program draw for a while.
 #include <cstdio>
 #include <cstdlib>
 
-#include "x_session.h"
+#include "program_window.h"
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s WINDOW_TITLE SECONDS OUTPUT.png\n", argv[0]);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s SECONDS OUTPUT.png\n", argv[0]);
         return 2;
     }
     XSession session;
@@ -15,15 +16,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "window_shot: cannot open the X display\n");
         return 1;
     }
-    Window window = session.waitForWindow(argv[1], 30.0);
+    Window window = showProgramWindow(session);
     if (window == 0) {
-        std::fprintf(stderr, "window_shot: no window titled %s appeared\n", argv[1]);
+        std::fprintf(stderr, "window_shot: the program showed no frame\n");
         return 1;
     }
-    sleepSeconds(std::atof(argv[2]));
+    sleepSeconds(std::atof(argv[1]));
     Screenshot shot = session.capture(window);
-    bool saved = shot.width > 0 && shot.savePng(argv[3]);
-    session.focus(window);
+    bool saved = shot.width > 0 && shot.savePng(argv[2]);
     session.tapKey("Escape");
     return saved ? 0 : 1;
 }

@@ -1,0 +1,38 @@
+// What goes wrong at start-up, as a user's browser can make it: a missing image, no WebGL 2.
+'use strict';
+
+const assert = require('node:assert/strict');
+const { describe, it } = require('node:test');
+const web = require('./page_session.js');
+
+describe('faults at start-up', () => {
+  const session = web.useSession();
+
+  it('a missing first image is reported in the status line while drawing goes on', async () => {
+    const run = await web.openPage(session, { removeFiles: ['/resources/image_icon1.jpg'] });
+    const printed = [session.version, 'Failed to load texture 1'];
+    assert.deepStrictEqual(await web.statusLines(run.page), printed);
+
+    // The objects spin, so frames drawn on differ from each other, on the clear colour.
+    const first = await web.settled(run);
+    await web.frames(run.page, 10);
+    const later = await web.settled(run);
+    assert.equal(web.shareNear(first, [0, 0, 20, 20], web.clearColour), 1);
+    assert.ok(web.coverage(later, web.wholeCanvas) > 0.1);
+    assert.notDeepStrictEqual(later.data, first.data);
+    await web.endWithEsc(run, printed);
+  });
+
+  // As on the desktop when no 3.3 context can be made: nothing printed, status -1.
+  it('without WebGL 2 the page says so and the program ends with status -1', async () => {
+    const run = await web.openPage(session, { hideWebGl2: true });
+    await web.waitForStatusLine(run.page, web.endedWithMinusOne);
+    assert.deepStrictEqual(await web.statusLines(run.page), [
+      'This browser has no WebGL 2, which Tessaravine_Colors needs.',
+      web.endedWithMinusOne,
+    ]);
+    assert.deepStrictEqual(run.console, []);
+    assert.deepStrictEqual(run.errors, []);
+    await run.page.close();
+  });
+});
