@@ -8,9 +8,10 @@ source scripts/common.sh
 source scripts/windows.sh
 source scripts/web.sh
 
-# dpkg-shlibdeps, which finds the Debian package's dependencies, and the package checker.
-required_packages+=("${web_packages[@]}" dpkg-dev lintian)
-install_missing_packages
+# Beyond what each build needs: dpkg-shlibdeps, which finds the Debian package's dependencies,
+# and the package checker.
+install_missing_packages "${running_packages[@]}" "${windows_packages[@]}" "${web_packages[@]}" \
+  dpkg-dev lintian
 
 packages=build/packages
 rm -rf "$packages"
@@ -35,7 +36,7 @@ cmake -DOBJDUMP=x86_64-w64-mingw32-objdump -DPROGRAM=build/windows-release/Tessa
 cmake --preset release >/dev/null
 pack release
 lintian --fail-on error "$packages"/*.deb
-configure_web_build
+configure_web_build -DTESSARAVINE_BUILD_TESTS=OFF
 pack web
 
 ls -l "$packages"
