@@ -1,37 +1,24 @@
 // Times the web page in headless Chromium: navigation to the first frame, and the frame's cost
 // against a clear-only frame on the same page's WebGL 2 context, each timed with performance.now()
-// around a finish. puppeteer-core is the browser tests' pinned one (npm ci in tests/web):
-//   NODE_PATH=tests/web/node_modules node bench/web_page_timings.js build/web [LOADS [FRAMES]]
+// around a finish. It serves the page and starts the browser as the browser tests do, with their
+// pinned puppeteer-core, which the web build installs into its tree:
+//   NODE_PATH=build/web/tests/web/client/node_modules node bench/web_page_timings.js build/web \
+//     [LOADS [FRAMES]]
 'use strict';
 
 const fs = require('node:fs');
-const http = require('node:http');
+const os = require('node:os');
 const path = require('node:path');
-const puppeteer = require('puppeteer-core');
+const { launchBrowser, serve } = require('../tests/web/page_session.js');
 
 const [folder, loads = '5', frames = '200'] = process.argv.slice(2);
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-
-// Serves the build folder on 127.0.0.1. The page is cross-origin isolated, which gives
-// performance.now() a resolution of microseconds instead of a tenth of a millisecond.
-function serve() {
-    const server = http.createServer((request, response) => {
-        const file = path.join(folder, path.normalize(new URL(request.url, 'http://x').pathname));
-        fs.readFile(file, (error, content) => {
-            if (error) {
-                response.writeHead(404).end();
-                return;
-            }
-            response.writeHead(200, {
-                'Content-Type': types[path.extname(file)] ?? 'application/octet-stream',
-                'Cross-Origin-Opener-Policy': 'same-origin',
-                'Cross-Origin-Embedder-Policy': 'require-corp',
-            }).end(content);
-        });
-    });
-    return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
+// A cross-origin isolated page gets performance.now() to a microsecond instead of a tenth of a
+// millisecond.
+const isolation = {
+    'Cross-Origin-Opener-Policy': 'same-origin',
+    'Cross-Origin-Embedder-Policy': 'require-corp',
+};
 
 // Installed before the page's own scripts. The first frame is done when the program, having drawn,
 // hands control back to the browser for the next animation frame. Later animation frames
@@ -84,16 +71,9 @@ function median(values) {
 }
 
 async function main() {
-    const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-gpu',
-        '--disable-background-networking', '--disable-component-update', '--disable-sync',
-        '--no-first-run', '--disable-quic'];
-    // Chromium refuses to start as root unless its sandbox is off; users are never root.
-    if (process.getuid?.() === 0) args.push('--no-sandbox');
-    // The chromium on PATH, or the one CHROMIUM names.
-    const executablePath = process.env.CHROMIUM ?? process.env.PATH.split(path.delimiter)
-        .map((folder) => path.join(folder, 'chromium')).find((file) => fs.existsSync(file));
-    const browser = await puppeteer.launch({ executablePath, headless: true, args });
-    const server = await serve();
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaravine-timings-'));
+    const browser = await launchBrowser(profile);
+    const server = await serve(folder, isolation);
     const address = `http://127.0.0.1:${server.address().port}/Tessaravine_Colors.html`;
     const firstFrames = [];
     const costs = {};
@@ -124,6 +104,7 @@ async function main() {
     }
     await browser.close();
     server.close();
+    fs.rmSync(profile, { recursive: true, force: true });
     console.log(`navigation to first frame: median ${median(firstFrames).toFixed(0)} ms over ` +
         `${firstFrames.length} loads (${firstFrames.map((t) => t.toFixed(0)).join(', ')})`);
     for (const [name, { frames: frameTimes, clears }] of Object.entries(costs)) {

@@ -30,8 +30,9 @@ const contentTypes = {
   '.data': 'application/octet-stream',
 };
 
-// The web build's folder, served as it is: only its own files, nothing above it.
-function serve(folder) {
+// The web build's folder, served as it is: only its own files, nothing above it. headers go with
+// every file.
+function serve(folder, headers = {}) {
   const root = path.resolve(folder);
   const server = http.createServer((request, response) => {
     let name;
@@ -53,7 +54,9 @@ function serve(folder) {
         return;
       }
       const type = contentTypes[path.extname(file)] || 'application/octet-stream';
-      response.writeHead(200, { 'Content-Type': type, 'Cache-Control': 'no-store' }).end(body);
+      response
+        .writeHead(200, { 'Content-Type': type, 'Cache-Control': 'no-store', ...headers })
+        .end(body);
     });
   });
   return new Promise((resolve, reject) => {
@@ -79,17 +82,8 @@ function findChromium() {
   throw new Error('no chromium on PATH; set CHROMIUM to the browser to test with');
 }
 
-// One browser and the server of the page, shared by the tests of one file.
-async function startSession() {
-  const executablePath = findChromium();
-  const server = await serve(process.env.WEB_BUILD_DIR);
-  const origin = `http://127.0.0.1:${server.address().port}`;
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaravine-web-'));
-  const stop = async (browser) => {
-    if (browser) await browser.close();
-    await new Promise((resolve) => server.close(resolve));
-    fs.rmSync(profile, { recursive: true, force: true });
-  };
+// Headless Chromium with SwiftShader's WebGL 2 and a profile of its own in userDataDir.
+function launchBrowser(userDataDir) {
   const args = [
     '--use-angle=swiftshader',
     '--enable-unsafe-swiftshader',
@@ -103,16 +97,29 @@ async function startSession() {
   ];
   // Chromium refuses to start as root with its sandbox on; users are not root.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
+  return puppeteer.launch({
+    executablePath: findChromium(),
+    headless: true,
+    // Over a pipe, the browser ends with this process even when it is killed.
+    pipe: true,
+    userDataDir,
+    args,
+  });
+}
+
+// One browser and the server of the page, shared by the tests of one file.
+async function startSession() {
+  const server = await serve(process.env.WEB_BUILD_DIR);
+  const origin = `http://127.0.0.1:${server.address().port}`;
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaravine-web-'));
+  const stop = async (browser) => {
+    if (browser) await browser.close();
+    await new Promise((resolve) => server.close(resolve));
+    fs.rmSync(profile, { recursive: true, force: true });
+  };
   let browser;
   try {
-    browser = await puppeteer.launch({
-      executablePath,
-      headless: true,
-      // Over a pipe, the browser ends with this process even when it is killed.
-      pipe: true,
-      userDataDir: profile,
-      args,
-    });
+    browser = await launchBrowser(profile);
     const version = await expectedVersionLine(browser);
     return { browser, origin, version, close: () => stop(browser) };
   } catch (error) {
@@ -363,10 +370,12 @@ module.exports = {
   endedWithMinusOne,
   endedWithZero,
   frames,
+  launchBrowser,
   lightCube,
   lightCubeBox,
   openPage,
   press,
+  serve,
   settled,
   shareNear,
   useSession,
