@@ -13,10 +13,9 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 # The program with the files it opens, in one folder of the package.
 function(install_program_folder folder)
   install(TARGETS Tessaravine_Colors RUNTIME DESTINATION ${folder})
-  install(FILES ${PROJECT_SOURCE_DIR}/shaders/Tessaravine_Colors_shader.vs
-                ${PROJECT_SOURCE_DIR}/shaders/Tessaravine_Colors_shader.fs
-          DESTINATION ${folder})
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/ DESTINATION ${folder}/resources)
+  install(FILES ${program_shader_sources} DESTINATION ${folder})
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/${program_data_folder}/
+          DESTINATION ${folder}/${program_data_folder})
 endfunction()
 
 # The licence and the third-party notices at the top of a zip, named so that Windows opens each in

@@ -45,6 +45,8 @@ function(tessaravine_web_page target)
   endforeach()
   add_custom_target(web_shaders DEPENDS ${written})
   add_dependencies(${target} web_shaders)
+  list(TRANSFORM program_shader_files REPLACE "(.+)" "SHELL:--preload-file ${copies}/\\1@/\\1"
+       OUTPUT_VARIABLE shader_preloads)
 
   file(GLOB resources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/*)
   set(web_libraries
@@ -55,9 +57,8 @@ function(tessaravine_web_page target)
   list(TRANSFORM web_libraries PREPEND --js-library=)
   target_link_options(${target} PRIVATE
     ${web_libraries}
-    "SHELL:--preload-file ${copies}/Tessaravine_Colors_shader.vs@/Tessaravine_Colors_shader.vs"
-    "SHELL:--preload-file ${copies}/Tessaravine_Colors_shader.fs@/Tessaravine_Colors_shader.fs"
-    "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/resources@/resources"
+    ${shader_preloads}
+    "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/${program_data_folder}@/${program_data_folder}"
     # Only the event poll waits, and only main and the frame step are on the way to it.
     -sASYNCIFY -sASYNCIFY_IMPORTS=[glfwPollEvents] -sASYNCIFY_IGNORE_INDIRECT
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[installBrowserInput]
