@@ -17,32 +17,15 @@
 #include "app/globals.h"
 #include "app/scene.h"
 #include "gpu/textures.h"
+#include "hidden_window.h"
 #include "least_work_frame.h"
 #include "ratio_table.h"
 #include "view/fly_camera.h"
 
 namespace {
 
-// A hidden window of the program's size with the program's context, made current with the loader
-// loaded; nullptr when there is no display or no 3.3 core context. glfwInit must have succeeded.
-GLFWwindow* createHiddenWindow() {
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    GLFWwindow* window = glfwCreateWindow(800, 600, "benchmark", nullptr, nullptr);
-    if (window == nullptr) {
-        return nullptr;
-    }
-    glfwMakeContextCurrent(window);
-    if (gladLoadGL(glfwGetProcAddress) == 0) {
-        glfwDestroyWindow(window);
-        return nullptr;
-    }
-    return window;
-}
-
-// Everything the frame draws, built as main builds it, with main's GL state around it.
+// Everything the frame draws, set up as main sets it up, and the largest texture side for the
+// start-up case of the textures.
 struct BenchScene {
     GLint maxTextureSide = 0;
     Scene scene;
@@ -50,14 +33,11 @@ struct BenchScene {
 };
 
 BenchScene* createBenchScene() {
-    GLint maxTextureSide = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSide);
-    glEnable(GL_DEPTH_TEST);
-    Scene scene = createScene(maxTextureSide);
-    glClearColor(0.2f, 0.3f, 0.3f, 1.0f);
-    return new BenchScene{maxTextureSide, scene, lookUpFrameUniforms(scene.shader.programId)};
+    Scene scene = setUpScene();
+    return new BenchScene{largestTextureSide(), scene, lookUpFrameUniforms(scene.shader.programId)};
 }
 
+const char* const benchWindowTitle = "benchmark";
 GLFWwindow* benchWindow = nullptr;
 BenchScene* bench = nullptr;
 
@@ -131,7 +111,7 @@ void clearOnlyFrame(benchmark::State& state) {
 
 void windowAndContext(benchmark::State& state) {
     for (auto _ : state) {
-        GLFWwindow* window = createHiddenWindow();
+        GLFWwindow* window = createHiddenWindow(benchWindowTitle);
         if (window == nullptr) {
             state.SkipWithError("no window");
             break;
@@ -223,7 +203,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "benchmark: GLFW did not start\n");
         return 1;
     }
-    benchWindow = createHiddenWindow();
+    benchWindow = createHiddenWindow(benchWindowTitle);
     if (benchWindow == nullptr) {
         std::fprintf(stderr, "benchmark: no OpenGL 3.3 core context (is DISPLAY set?)\n");
         glfwTerminate();

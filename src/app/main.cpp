@@ -2,7 +2,6 @@
 
 #include <GLFW/glfw3.h>
 
-#include <cstdio>
 #include <iostream>
 
 #include "app/controls.h"
@@ -32,17 +31,8 @@ int main(int /*argc*/, char** /*argv*/) {
         return -1;
     }
 
-    // The largest texture side this context takes, so that an image too large to upload is refused
-    // before it is decoded.
-    GLint maxTextureSide = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSide);
+    Scene scene = setUpScene();
 
-    glEnable(GL_DEPTH_TEST);
-    std::printf("%s\n", reinterpret_cast<const char*>(glGetString(GL_VERSION)));
-
-    Scene scene = createScene(maxTextureSide);
-
-    glClearColor(0.2f, 0.3f, 0.3f, 1.0f);
     glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
     glfwSetKeyCallback(window, onKey);
     glfwSetCursorPosCallback(window, onCursorPos);

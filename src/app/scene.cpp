@@ -1,5 +1,7 @@
 #include "app/scene.h"
 
+#include <cstdio>
+
 #include "gpu/textures.h"
 
 GLuint createTexture1(GLint maxTextureSide) {
@@ -12,7 +14,13 @@ GLuint createTexture2(GLint maxTextureSide) {
                          "Failed to load texture 2", maxTextureSide);
 }
 
-Scene createScene(GLint maxTextureSide) {
+Scene setUpScene() {
+    // Known before any image is read, so that one too large to upload is refused from its header.
+    const GLint maxTextureSide = largestTextureSide();
+
+    glEnable(GL_DEPTH_TEST);
+    std::printf("%s\n", reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+
     ShaderProgram shader(vertexShaderFile, fragmentShaderFile);
     Mesh quadMesh = createQuadMesh();
     Mesh cubeMesh = createCubeMesh();
@@ -26,5 +34,6 @@ Scene createScene(GLint maxTextureSide) {
     glUniform1i(glGetUniformLocation(shader.programId, "texture1"), 0);
     glUniform1i(glGetUniformLocation(shader.programId, "texture2"), 1);
 
+    glClearColor(0.2f, 0.3f, 0.3f, 1.0f);
     return Scene{shader, quadMesh, cubeMesh, texture1Id, texture2Id, makeLightModel()};
 }

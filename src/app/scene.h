@@ -25,9 +25,12 @@ struct Scene {
 GLuint createTexture1(GLint maxTextureSide);
 GLuint createTexture2(GLint maxTextureSide);
 
-// Builds the shader program, the quad mesh, then the cube mesh, switches the vertical flip of
-// decoded images on, creates texture 1, then texture 2, binds the samplers "texture1" and
-// "texture2" to units 0 and 1 (leaving the program in use), and fixes the light cube's model
-// matrix. maxTextureSide is the context's GL_MAX_TEXTURE_SIZE. Failures are reported on standard
-// output and never stop the build. Needs a current GL 3.3 context.
-Scene createScene(GLint maxTextureSide);
+// main's start-up from the loaded GL entry points to the finished scene, in this order: asks the
+// context for its largest texture side, switches the depth test on for the whole run, prints the
+// GL version line on standard output, builds the shader program, the quad mesh, then the cube
+// mesh, switches the vertical flip of decoded images on, creates texture 1, then texture 2, binds
+// the samplers "texture1" and "texture2" to units 0 and 1 (leaving the program in use), sets the
+// clear colour and fixes the light cube's model matrix. Failures are reported on standard output
+// and never stop the set-up. Needs a current GL 3.3 context. The benchmark and the frame tests set
+// up with it too, so that they draw main's scene in main's GL state.
+Scene setUpScene();

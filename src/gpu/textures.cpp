@@ -18,6 +18,12 @@ void flipImagesOnLoad() {
     stbi_set_flip_vertically_on_load(1);
 }
 
+GLint largestTextureSide() {
+    GLint side = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    return side;
+}
+
 GLuint createTexture(const char* path, GLenum format, const char* failureMessage, GLint maxSide) {
     GLuint texture = 0;
     glGenTextures(1, &texture);

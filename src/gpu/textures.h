@@ -8,6 +8,10 @@
 // stays on; call it once before the first createTexture.
 void flipImagesOnLoad();
 
+// The widest and tallest image, in pixels, that the current context takes as a texture
+// (GL_MAX_TEXTURE_SIZE): createTexture's maxSide.
+GLint largestTextureSide();
+
 // Creates a GL_TEXTURE_2D from the image at path (relative paths against the working directory),
 // uploaded as format, which is GL_RGB or GL_RGBA, with unsigned-byte components, GL_REPEAT wrap,
 // GL_LINEAR filters and a generated mipmap chain. Only PNG and JPEG files decode. When the file is

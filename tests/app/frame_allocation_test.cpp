@@ -8,6 +8,7 @@
 
 #include "app/frame_step.h"
 #include "app/globals.h"
+#include "app/scene.h"
 #include "gl_test_context.h"
 
 namespace {
@@ -145,10 +146,7 @@ TEST_F(FrameAllocationTest, CounterSeesAllocationsOfEveryForm) {
 
 TEST_F(FrameAllocationTest, NoneInAThousandFramesAfterTheFirstOfEachKind) {
     std::filesystem::current_path(PROGRAM_DIR);
-    GLint maxSide = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
-    glEnable(GL_DEPTH_TEST);
-    Scene scene = createScene(maxSide);
+    Scene scene = setUpScene();
 
     // The program's own frame step. The driver builds its code for a kind of frame the
     // first time it draws one, so each of the sixteen kinds is drawn once before counting.

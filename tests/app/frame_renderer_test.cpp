@@ -23,16 +23,11 @@ constexpr int tolerance = 2;
 // The objects' mode 4 colour, objectColor x lightColor.
 constexpr Rgb litObject{245, 122, 75};
 
-// The whole scene, built once for the test executable as main builds it, from the files the
-// program's build copies beside it, with main's GL state around it.
+// The whole scene, set up once for the test executable as main sets it up, from the files the
+// program's build copies beside it.
 Scene* sharedScene() {
     std::filesystem::current_path(PROGRAM_DIR);
-    GLint maxSide = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
-    glEnable(GL_DEPTH_TEST);
-    Scene* scene = new Scene(createScene(maxSide));
-    glClearColor(0.2f, 0.3f, 0.3f, 1.0f);
-    return scene;
+    return new Scene(setUpScene());
 }
 
 class FrameRendererTest : public GlTest {

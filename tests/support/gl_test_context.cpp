@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "hidden_window.h"
+
 namespace {
 
 GLFWwindow* createSharedWindow() {
@@ -13,18 +15,8 @@ GLFWwindow* createSharedWindow() {
     if (!glfwInit()) {
         return nullptr;
     }
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    GLFWwindow* window = glfwCreateWindow(800, 600, "gl tests", nullptr, nullptr);
+    GLFWwindow* window = createHiddenWindow("gl tests");
     if (window == nullptr) {
-        glfwTerminate();
-        return nullptr;
-    }
-    glfwMakeContextCurrent(window);
-    if (gladLoadGL(glfwGetProcAddress) == 0) {
-        glfwDestroyWindow(window);
         glfwTerminate();
         return nullptr;
     }
