@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <ostream>
 #include <utility>
 #include <vector>
 
-#include "float_steps.h"
+#include "float_bits.h"
 
 namespace {
 
@@ -35,33 +36,18 @@ class CameraStateTest : public ::testing::Test {
     float savedLastCursorY = 0.0f;
 };
 
-struct Basis {
-    Vec3 front;
-    Vec3 right;
-    Vec3 up;
+// A camera's basis as bit patterns, each vector x, y, z.
+struct BasisBits {
+    std::uint32_t front[3];
+    std::uint32_t right[3];
+    std::uint32_t up[3];
 };
 
-// cos and sin taken in double on the float angle, then rounded to float.
-float roundedCos(float angle) {
-    return static_cast<float>(std::cos(static_cast<double>(angle)));
-}
-
-float roundedSin(float angle) {
-    return static_cast<float>(std::sin(static_cast<double>(angle)));
-}
-
-// The basis for a yaw and pitch with worldUp (0, 1, 0), worked out by hand: cross(front, worldUp)
-// is exactly (-front.z, 0, front.x), and with right.y zero cross(right, front) is
-// (-right.z front.y, right.z front.x - right.x front.z, right.x front.y).
-Basis workedBasis(float yaw, float pitch) {
-    const float cosPitch = roundedCos(pitch);
-    const Vec3 front = unitByFloatSteps(
-        {roundedCos(yaw) * cosPitch, roundedSin(pitch), roundedSin(yaw) * cosPitch});
-    const Vec3 right = unitByFloatSteps({-front.z, 0.0f, front.x});
-    const Vec3 up = unitByFloatSteps(
-        {-(right.z * front.y), right.z * front.x - right.x * front.z, right.x * front.y});
-    return {front, right, up};
-}
+// The start pose, yaw 4.712 and pitch 0: front a hair to the left of -z, right a hair off +x
+// towards -z, up exactly +y.
+constexpr BasisBits startBasis{{0xB9CBFE66, 0x00000000, 0xBF7FFFFF},
+                               {0x3F7FFFFF, 0x00000000, 0xB9CBFE66},
+                               {0x00000000, 0x3F800000, 0x00000000}};
 
 // Exact comparison; == rather than bits, because zeros may differ in sign only.
 void expectSameVec3(Vec3 actual, Vec3 expected, const char* what) {
@@ -70,17 +56,20 @@ void expectSameVec3(Vec3 actual, Vec3 expected, const char* what) {
     EXPECT_EQ(actual.z, expected.z) << what << ".z";
 }
 
+Vec3 vec3FromBits(const std::uint32_t (&bits)[3]) {
+    return {floatFromBits(bits[0]), floatFromBits(bits[1]), floatFromBits(bits[2])};
+}
+
 void expectFiniteUnit(Vec3 v, const char* what) {
     EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) << what;
     // Float normalisation leaves the length within a few ulps of 1.
     EXPECT_NEAR(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), 1.0f, 1e-6f) << what;
 }
 
-void expectBasisOf(const FlyCamera& view) {
-    const Basis expected = workedBasis(view.yaw, view.pitch);
-    expectSameVec3(view.front, expected.front, "front");
-    expectSameVec3(view.right, expected.right, "right");
-    expectSameVec3(view.up, expected.up, "up");
+void expectBasis(const FlyCamera& view, const BasisBits& expected) {
+    expectSameVec3(view.front, vec3FromBits(expected.front), "front");
+    expectSameVec3(view.right, vec3FromBits(expected.right), "right");
+    expectSameVec3(view.up, vec3FromBits(expected.up), "up");
     expectFiniteUnit(view.front, "front");
     expectFiniteUnit(view.right, "right");
     expectFiniteUnit(view.up, "up");
@@ -100,17 +89,14 @@ TEST_F(CameraAtStartup, HasItsInitialPoseAndARefreshedBasis) {
     EXPECT_EQ(lastCursorX, 400.0f);
     EXPECT_EQ(lastCursorY, 300.0f);
 
-    const Basis expected = workedBasis(floatFromBits(0x4096C8B4), 0.0f);
-    expectSameVec3(camera.front, expected.front, "front");
-    expectSameVec3(camera.right, expected.right, "right");
-    expectSameVec3(camera.up, expected.up, "up");
+    expectBasis(camera, startBasis);
 
-    // The worked basis itself against the documented figures, rounded to six decimals.
-    EXPECT_NEAR(expected.front.x, -0.000389f, 1e-6f);
-    EXPECT_NEAR(expected.front.z, -1.0f, 1e-6f);
-    EXPECT_NEAR(expected.right.x, 1.0f, 1e-6f);
-    EXPECT_NEAR(expected.right.z, -0.000389f, 1e-6f);
-    EXPECT_NEAR(expected.up.y, 1.0f, 1e-6f);
+    // The documented figures, rounded to six decimals.
+    EXPECT_NEAR(camera.front.x, -0.000389f, 1e-6f);
+    EXPECT_NEAR(camera.front.z, -1.0f, 1e-6f);
+    EXPECT_NEAR(camera.right.x, 1.0f, 1e-6f);
+    EXPECT_NEAR(camera.right.z, -0.000389f, 1e-6f);
+    EXPECT_NEAR(camera.up.y, 1.0f, 1e-6f);
 }
 
 struct CursorCase {
@@ -118,6 +104,7 @@ struct CursorCase {
     std::vector<std::pair<double, double>> positions;
     float expectedYaw;
     float expectedPitch;
+    BasisBits expectedBasis;
 };
 
 std::ostream& operator<<(std::ostream& out, const CursorCase& cursor) {
@@ -135,51 +122,76 @@ TEST_P(CursorFromStartup, TurnsByTheOffsetTimesSensitivity) {
     EXPECT_FALSE(firstCursorEvent);
     EXPECT_EQ(bitsOf(camera.yaw), bitsOf(cursor.expectedYaw));
     EXPECT_EQ(bitsOf(camera.pitch), bitsOf(cursor.expectedPitch));
-    expectBasisOf(camera);
+    expectBasis(camera, cursor.expectedBasis);
 }
 
 // Expected angles are the float steps written out: start yaw 4.712, start pitch 0, 0.0017453292
-// rad per pixel.
+// rad per pixel. Each basis is the one for its angles, front, right, up, as bit patterns.
 INSTANTIATE_TEST_SUITE_P(
     FlyCamera, CursorFromStartup,
     ::testing::Values(CursorCase{"the first event at whole pixels does not turn",
                                  {{1234.0, -567.0}},
                                  4.712f,
-                                 0.0f},
+                                 0.0f,
+                                 startBasis},
                       CursorCase{"the first event beyond float precision turns by its rounding",
                                  {{16777217.0, 0.0}},
                                  4.712f + 1.0f * 0.0017453292f,
-                                 0.0f},
+                                 0.0f,
+                                 {{0x3AB1C063, 0x00000000, 0xBF7FFFF1},
+                                  {0x3F7FFFF1, 0x80000000, 0x3AB1C063},
+                                  {0x00000000, 0x3F800000, 0x00000000}}},
                       CursorCase{"100 px right turns yaw by 0.17453292 rad",
                                  {{-50.0, 20.0}, {50.0, 20.0}},
                                  4.712f + 100.0f * 0.0017453292f,
-                                 0.0f},
+                                 0.0f,
+                                 {{0x3E316C5E, 0x00000000, 0xBF7C20C9},
+                                  {0x3F7C20C9, 0x80000000, 0x3E316C5E},
+                                  {0x00000000, 0x3F800000, 0x00000000}}},
                       CursorCase{"100 px up raises pitch by 0.17453292 rad",
                                  {{7.0, 300.0}, {7.0, 200.0}},
                                  4.712f,
-                                 100.0f * 0.0017453292f},
+                                 100.0f * 0.0017453292f,
+                                 {{0xB9C8E508, 0x3E31D0D5, 0xBF7C1C5D},
+                                  {0x3F7FFFFF, 0x00000000, 0xB9CBFE67},
+                                  {0x388DB14D, 0x3F7C1C5D, 0x3E31D0D3}}},
                       // 112 and 61 px land on angles whose float cosine and sine, respectively,
                       // differ from the rounded double ones.
                       CursorCase{"a diagonal move turns and raises at once",
                                  {{0.0, 0.0}, {112.0, -61.0}},
                                  4.712f + 112.0f * 0.0017453292f,
-                                 61.0f * 0.0017453292f},
+                                 61.0f * 0.0017453292f,
+                                 {{0x3E45619F, 0x3DD9A0FC, 0xBF79B8CD},
+                                  {0x3F7B24D2, 0x80000000, 0x3E468158},
+                                  {0xBCA8C078, 0x3F7E8CF0, 0x3DD58024}}},
                       CursorCase{"yaw keeps growing past a full turn",
                                  {{0.0, 0.0}, {4000.0, 0.0}},
                                  4.712f + 4000.0f * 0.0017453292f,
-                                 0.0f},
+                                 0.0f,
+                                 {{0x3F247A38, 0x00000000, 0xBF442BDB},
+                                  {0x3F442BDB, 0x80000000, 0x3F247A38},
+                                  {0x00000000, 0x3F800000, 0x00000000}}},
                       CursorCase{"a far push up stops pitch at 1.553",
                                  {{0.0, 0.0}, {0.0, -1e6}},
                                  4.712f,
-                                 floatFromBits(0x3FC6C8B4)},
+                                 floatFromBits(0x3FC6C8B4),
+                                 {{0xB6E85470, 0x3F7FF5A1, 0xBC91C7B0},
+                                  {0x3F7FFFFE, 0x00000000, 0xB9CBFE67},
+                                  {0x39CBF623, 0x3C91C7B0, 0x3F7FF59F}}},
                       CursorCase{"a far push down stops pitch at -1.553",
                                  {{0.0, 0.0}, {0.0, 1e6}},
                                  4.712f,
-                                 floatFromBits(0xBFC6C8B4)},
+                                 floatFromBits(0xBFC6C8B4),
+                                 {{0xB6E85470, 0xBF7FF5A1, 0xBC91C7B0},
+                                  {0x3F7FFFFE, 0x00000000, 0xB9CBFE67},
+                                  {0xB9CBF623, 0x3C91C7B0, 0xBF7FF59F}}},
                       CursorCase{"pitch comes straight back from the limit",
                                  {{0.0, 0.0}, {0.0, -1e6}, {0.0, -1e6 + 100.0}},
                                  4.712f,
-                                 floatFromBits(0x3FC6C8B4) - 100.0f * 0.0017453292f}));
+                                 floatFromBits(0x3FC6C8B4) - 100.0f * 0.0017453292f,
+                                 {{0xB89BF859, 0x3F7B47A0, 0xBE43BBB2},
+                                  {0x3F7FFFFF, 0x00000000, 0xB9CBFE66},
+                                  {0x39C83B81, 0x3E43BBB3, 0x3F7B479F}}}));
 
 using MouseLook = CameraStateTest;
 

@@ -6,9 +6,10 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <cmath>
+#include <cstdint>
 #include <ostream>
 
-#include "float_steps.h"
+#include "float_bits.h"
 
 namespace {
 
@@ -36,10 +37,6 @@ void expectNearGlm(const Mat4& ours, const glm::mat4& oracle, float tolerance) {
     }
 }
 
-Vec3 crossByFloatSteps(Vec3 a, Vec3 b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
 // The column vector M x (p, 1), worked out row by row.
 Vec3 transformPoint(const Mat4& m, Vec3 p) {
     const float* e = m.m;
@@ -63,22 +60,32 @@ TEST(Mat4Constants, HaveTheirBitPatterns) {
 }
 
 TEST(Radians, IsTheFloatProductForEveryWholeDegree) {
-    const float degreeFactor = floatFromBits(0x3C8EFA35);
+    const double degreeFactor = floatFromBits(0x3C8EFA35);
     for (int degrees = -360; degrees <= 360; ++degrees) {
-        const float angle = static_cast<float>(degrees);
-        EXPECT_EQ(bitsOf(radians(angle)), bitsOf(angle * degreeFactor)) << degrees << " degrees";
+        // The float nearest the exact product, which a double holds for two floats.
+        const float expected = static_cast<float>(degrees * degreeFactor);
+        EXPECT_EQ(bitsOf(radians(static_cast<float>(degrees))), bitsOf(expected))
+            << degrees << " degrees";
     }
 }
 
 TEST(Normalize, FollowsTheFloatStepsToTheBit) {
     // The first vector is one where summing the squares in another order, or dividing by the
-    // length instead of multiplying by its reciprocal, changes the last bit.
-    for (Vec3 v : {Vec3{-2.87f, -1.39f, 0.5f}, Vec3{0.0f, 0.0f, -1e-3f}, Vec3{3.0f, 4.0f, 12.0f}}) {
-        const Vec3 expected = unitByFloatSteps(v);
-        const Vec3 unit = normalize(v);
-        EXPECT_EQ(bitsOf(unit.x), bitsOf(expected.x));
-        EXPECT_EQ(bitsOf(unit.y), bitsOf(expected.y));
-        EXPECT_EQ(bitsOf(unit.z), bitsOf(expected.z));
+    // length instead of multiplying by its reciprocal, changes the last bit; the last has length
+    // 13 and shows the reciprocal too: 3 / 13 and 12 / 13 by division each end one bit lower.
+    const struct {
+        Vec3 v;
+        std::uint32_t expected[3];
+    } cases[] = {
+        {{-2.87f, -1.39f, 0.5f}, {0xBF639E81, 0xBEDC7B35, 0x3E1E9EA0}},
+        {{0.0f, 0.0f, -1e-3f}, {0x00000000, 0x00000000, 0xBF800000}},
+        {{3.0f, 4.0f, 12.0f}, {0x3E6C4EC6, 0x3E9D89D9, 0x3F6C4EC6}},
+    };
+    for (const auto& c : cases) {
+        const Vec3 unit = normalize(c.v);
+        EXPECT_EQ(bitsOf(unit.x), c.expected[0]);
+        EXPECT_EQ(bitsOf(unit.y), c.expected[1]);
+        EXPECT_EQ(bitsOf(unit.z), c.expected[2]);
     }
 }
 
@@ -101,39 +108,45 @@ TEST(LookAt, EyeOnTheZAxisLookingDownMinusZIsAPureShift) {
 }
 
 TEST(LookAt, GeneralViewMatchesTheFloatStepsExactly) {
-    const Vec3 eye{3.0f, 4.0f, -2.0f};
-    const Vec3 center{0.5f, -1.0f, 1.5f};
-    const Vec3 up{0.0f, 1.0f, 0.0f};
-    const Vec3 f = unitByFloatSteps({center.x - eye.x, center.y - eye.y, center.z - eye.z});
-    const Vec3 s = unitByFloatSteps(crossByFloatSteps(f, up));
-    // Here s x f comes out a few ulps off unit length, so the second normalisation shows.
-    const Vec3 u = unitByFloatSteps(crossByFloatSteps(s, f));
-    const float expected[16] = {s.x,  s.y,  s.z,  -(s.x * eye.x + s.y * eye.y + s.z * eye.z),
-                                u.x,  u.y,  u.z,  -(u.x * eye.x + u.y * eye.y + u.z * eye.z),
-                                -f.x, -f.y, -f.z, f.x * eye.x + f.y * eye.y + f.z * eye.z,
-                                0,    0,    0,    1};
-    const Mat4 view = lookAt(eye, center, up);
+    // Rows s, u and -f with their dot products with the eye; here s x f comes out a few ulps off
+    // unit length, so the second normalisation shows.
+    const std::uint32_t expected[16] = {
+        0xBF5050D5, 0x00000000, 0xBF14CC07, 0x3FA3AD39,  // s
+        0xBEE19AFE, 0x3F26F2B0, 0x3F1DEC7D, 0xBD5894A0,  // u
+        0x3EC212B7, 0x3F4212B7, 0xBF07D9E6, 0xC0A76358,  // -f
+        0x00000000, 0x00000000, 0x00000000, 0x3F800000,
+    };
+    const Mat4 view = lookAt({3.0f, 4.0f, -2.0f}, {0.5f, -1.0f, 1.5f}, {0.0f, 1.0f, 0.0f});
     for (int i = 0; i < 16; ++i) {
-        EXPECT_EQ(view.m[i], expected[i]) << "index " << i;
+        // == rather than bits: a zero may come out with either sign.
+        EXPECT_EQ(view.m[i], floatFromBits(expected[i])) << "index " << i;
     }
 }
 
 TEST(Perspective, MatchesTheFloatStepsToTheBit) {
-    // At 60 degrees the float tangent of the half angle differs from the rounded double one.
-    const float degreeFactor = floatFromBits(0x3C8EFA35);
-    const float aspect = floatFromBits(0x3FAAAAA8);
-    const float depthA = floatFromBits(0xBF80419A);
-    const float depthB = floatFromBits(0xBE4D0148);
-    for (float fov : {45.0f, 1.0f, 60.0f, 90.0f, 120.0f}) {
-        const float halfAngle = fov * degreeFactor * 0.5f;
-        const float tangent = static_cast<float>(std::tan(static_cast<double>(halfAngle)));
-        const float g = 1.0f / tangent;
-        const float expected[16] = {g, 0, 0,      0,      0, g * aspect, 0,  0,
-                                    0, 0, depthA, depthB, 0, 0,          -1, 0};
-        const Mat4 projection = perspective(fov);
+    // The x scale g, 1 over the tangent of half the field, and the y scale g x viewAspect. At 60
+    // degrees the float tangent of the half angle differs from the rounded double one; at 90 the
+    // tangent rounds to 1, which leaves viewAspect itself.
+    const struct {
+        float fovDegrees;
+        std::uint32_t xScale;
+        std::uint32_t yScale;
+    } cases[] = {
+        {45.0f, 0x401A8279, 0x404E0349},  {1.0f, 0x42E52D63, 0x4318C8EA},
+        {60.0f, 0x3FDDB3D8, 0x4013CD38},  {90.0f, 0x3F800000, 0x3FAAAAA8},
+        {120.0f, 0x3F13CD3A, 0x3F4511A0},
+    };
+    for (const auto& c : cases) {
+        const std::uint32_t expected[16] = {
+            c.xScale, 0,        0,          0,           //
+            0,        c.yScale, 0,          0,           //
+            0,        0,        0xBF80419A, 0xBE4D0148,  // depthScale, depthOffset
+            0,        0,        0xBF800000, 0,           // -1: w becomes -z
+        };
+        const Mat4 projection = perspective(c.fovDegrees);
         for (int i = 0; i < 16; ++i) {
-            EXPECT_EQ(bitsOf(projection.m[i]), bitsOf(expected[i]))
-                << "fov " << fov << ", index " << i;
+            EXPECT_EQ(bitsOf(projection.m[i]), expected[i])
+                << "fov " << c.fovDegrees << ", index " << i;
         }
     }
 
@@ -175,22 +188,27 @@ INSTANTIATE_TEST_SUITE_P(
                                    {0.26726124f, 0.5345225f, 0.8017837f}}));
 
 TEST(Rotate, MatchesTheFloatStepsToTheBit) {
-    const float x = 0.48f;
-    const float y = 0.6f;
-    const float z = 0.64f;
-    // At 0.095 the float sine, and at 0.821 the float cosine, differ from the rounded double ones.
-    for (float angle : {0.095f, 0.821f}) {
-        const float c = static_cast<float>(std::cos(static_cast<double>(angle)));
-        const float s = static_cast<float>(std::sin(static_cast<double>(angle)));
-        const float k = 1.0f - c;
-        const float expected[3][3] = {{c + x * x * k, x * y * k - z * s, x * z * k + y * s},
-                                      {x * y * k + z * s, c + y * y * k, y * z * k - x * s},
-                                      {x * z * k - y * s, y * z * k + x * s, c + z * z * k}};
-        const Mat4 rotation = rotate(identity(), angle, {x, y, z});
+    // The upper-left 3x3 block about the unit axis (0.48, 0.6, 0.64). At 0.095 the float sine, and
+    // at 0.821 the float cosine, differ from the rounded double ones.
+    const struct {
+        float angleRadians;
+        std::uint32_t expected[3][3];
+    } cases[] = {
+        {0.095f,
+         {{0x3F7F1C94, 0xBD7357DD, 0x3D6ECB73},
+          {0x3D7DFB43, 0x3F7F42E0, 0xBD336792},
+          {0xBD63727D, 0x3D4196C6, 0x3F7F5188}}},
+        {0.821f,
+         {{0x3F413F74, 0xBEC0D6CA, 0x3F097518},
+          {0x3F0F62C2, 0x3F4BD0B6, 0xBE6A76EE},
+          {0xBEAEB85B, 0x3EF279C3, 0x3F4FDC0E}}},
+    };
+    for (const auto& c : cases) {
+        const Mat4 rotation = rotate(identity(), c.angleRadians, {0.48f, 0.6f, 0.64f});
         for (int r = 0; r < 3; ++r) {
             for (int col = 0; col < 3; ++col) {
-                EXPECT_EQ(rotation.m[4 * r + col], expected[r][col])
-                    << "angle " << angle << ", element (" << r << ", " << col << ")";
+                EXPECT_EQ(bitsOf(rotation.m[4 * r + col]), c.expected[r][col])
+                    << "angle " << c.angleRadians << ", element (" << r << ", " << col << ")";
             }
         }
     }
@@ -211,22 +229,18 @@ TEST(Rotate, PositiveAngleAboutZTurnsXTowardsY) {
 }
 
 TEST(Rotate, NonUnitAxisScalesAsWellAsRotating) {
-    const double ax = 1.0;
-    const double ay = 1.0;
-    const double az = 0.0;
-    const double angle = 1.0;
-    const double c = std::cos(angle);
-    const double s = std::sin(angle);
-    // c I + s [a]x + (1 - c) a a^T, with the axis a left at length sqrt 2.
-    const double axis[3] = {ax, ay, az};
-    const double skew[3][3] = {{0.0, -az, ay}, {az, 0.0, -ax}, {-ay, ax, 0.0}};
+    // c I + s [a]x + (1 - c) a a^T for the angle 1 and the axis a = (1, 1, 0), left at length
+    // sqrt 2, worked by hand: c + (1 - c) is 1 on the first two diagonal places, a a^T puts
+    // 1 - c beside them, and the skew matrix [a]x puts +-s in row and column 2.
+    const double c = 0.5403023059;  // cos 1
+    const double s = 0.8414709848;  // sin 1
+    const double k = 0.4596976941;  // 1 - cos 1
+    const double expected[3][3] = {{1.0, k, s}, {k, 1.0, -s}, {-s, s, c}};
     const Mat4 scaled = rotate(identity(), 1.0f, {1.0f, 1.0f, 0.0f});
     for (int r = 0; r < 3; ++r) {
         for (int col = 0; col < 3; ++col) {
-            const double expected =
-                (r == col ? c : 0.0) + s * skew[r][col] + (1.0 - c) * axis[r] * axis[col];
-            // Float steps against the same formula in double: a few ulps of entries up to 1.5.
-            EXPECT_NEAR(scaled.m[4 * r + col], expected, 1e-6)
+            // Float steps against exact values: a few ulps of entries up to 1.
+            EXPECT_NEAR(scaled.m[4 * r + col], expected[r][col], 1e-6)
                 << "element (" << r << ", " << col << ")";
         }
     }
