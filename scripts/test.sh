@@ -43,13 +43,9 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 status=0
-# One Wine server for every run of the Windows program below: the debug build's real-window
-# tests, the cross-built tests and the frame cost.
-start_wine_server
 ctest --preset default -j "$jobs" || status=1
 ctest --preset windows-cross -j "$jobs" || status=1
 measure_frame_ratio || status=1
-stop_wine
 ctest --preset web -j "$jobs" || status=1
 
 # Mesa's driver keeps its allocations in its own globals, and glfwTerminate unloads it before the

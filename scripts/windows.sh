@@ -93,24 +93,9 @@ configure_windows_build() {
   cmake --preset windows-cross -DTESSARAVINE_BUILD_TESTS=OFF "$@" >/dev/null
 }
 
-# Keeps Wine's server up until stop_wine, or until this shell exits. Left to itself, the server
-# ends a few seconds after its last client has gone, and a run that starts at that moment
-# connects to a server on its way out ("wine client error: recvmsg: Connection reset by peer").
-# The prefix's service processes start with a warm-up run whose output goes to /dev/null: started
-# by a test, they would hold that test's output open, and ctest would wait for it forever.
-start_wine_server() {
-  "$wine_run"
-  # A server left by an interrupted earlier run would refuse to let a second one start.
-  stop_wine
-  # Nor does the server itself keep this shell's output open.
-  WINEPREFIX="$wine_prefix" "$wineserver" -p >/dev/null 2>&1
-  on_exit stop_wine
-  "$wine_run" cmd /c exit </dev/null >/dev/null 2>&1
-}
-
 # Ends the Wine prefix's background processes (its wineserver, desktop and services).
 stop_wine() {
-  WINEPREFIX="$wine_prefix" "$wineserver" -k 2>/dev/null || true
+  "$wine_run" --stop
 }
 
 # Runs one build of the program from its build directory with Mesa's frame-time record on, for 3 s
@@ -135,6 +120,8 @@ frame_cost() {
 measure_frame_ratio() {
   local linux_build=$PWD/build/debug windows_build=$PWD/build/windows-cross
   local linux windows
+  "$wine_run"
+  on_exit stop_wine
   linux=$(cd "$linux_build" &&
     frame_cost "$linux_build/frame-cost" ./window_shot ./Tessaravine_Colors) || return 1
   windows=$(cd "$windows_build" && frame_cost "$windows_build/frame-cost" "$linux_build/window_shot" \

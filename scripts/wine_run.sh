@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Runs a Windows program under Wine: wine_run.sh PROGRAM [ARGUMENTS...], exit status the program's;
-# with no arguments it only makes the Wine prefix ready.
+# Runs a Windows program under Wine: wine_run.sh PROGRAM [ARGUMENTS...], exit status the program's.
+#   wine_run.sh          makes the Wine prefix and its server ready, and nothing else;
+#   wine_run.sh --serve  (re)starts the server so that it stays up until --stop, for a test run;
+#   wine_run.sh --stop   ends the server and the prefix's service processes.
 # The Wine prefix lives in the build tree, so nothing outside it is touched (TESSARAVINE_WINE_PREFIX
 # names another, such as the fresh one of a test that starts as a new user would), and is created on
 # first use; concurrent first uses (parallel tests) wait for one another.
@@ -8,14 +10,21 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/wine.sh"
 export WINEPREFIX="${TESSARAVINE_WINE_PREFIX:-$wine_prefix}"
-# Wine's own diagnostics would mix with the program's output; Mono and Gecko are never needed;
-# a crash must end the program with a failure, not wait for a debugger that nobody attends.
+# Wine's fixme lines and Mono and Gecko are never needed; its error lines go to standard error,
+# where a failed test shows them; a crash must end the program with a failure, not wait for a
+# debugger that nobody attends.
 # GLFW loads XInput as it starts and frees it as it ends, while Wine's XInput may still be running
 # a thread of its own: that thread then faults in the freed code ("Unhandled page fault on execute
 # access" inside xinput1_4.dll) and kills a program that had finished its work. The program reads
 # no game controller, so XInput stays unloaded and GLFW starts without it.
-export WINEDEBUG=-all
+export WINEDEBUG=fixme-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d;xinput1_1,xinput1_2,xinput1_3,xinput1_4,xinput9_1_0=d"
+# A Wine process closes its connection to Wine's server before its Unix side runs its exit
+# handlers, and the server kills it half a second later if it has not ended by then. Mesa's exit
+# handler waits for its shader cache's writer thread, which on a busy machine, with many test
+# programs writing into one cache, took up to 0.4 s: a program that had passed then ended as
+# killed. Without the cache, the same exit takes a few milliseconds.
+export MESA_SHADER_CACHE_DISABLE=true
 # Wine links the prefix's user folders to HOME; CI may give a HOME that is unset or not ours.
 if [ -z "${HOME:-}" ] || [ ! -d "$HOME" ] || [ ! -w "$HOME" ]; then
   export HOME="$root/build/wine-home"
@@ -25,25 +34,66 @@ fi
 boot_prefix() {
   rm -rf "$WINEPREFIX"
   # No display during the boot: it would only show a progress window.
-  DISPLAY= "$wine" wineboot --init >/dev/null 2>&1 || true
+  DISPLAY='' "$wine" wineboot --init >/dev/null 2>&1 9>&- || true
   "$wineserver" -w
   [ -f "$WINEPREFIX/system.reg" ]
 }
 
-mkdir -p "$root/build"
+stop_server() {
+  "$wineserver" -k 2>/dev/null || true
+  "$wineserver" -w 2>/dev/null || true
+}
+
+# Starts a persistent server unless one is running; lingering (seconds) is how long it stays after
+# its last program has ended, empty for until --stop. Left to itself, a server ends three seconds
+# after its last program, and a run that starts at that moment connects to a server on its way out
+# ("wine client error: recvmsg: Connection reset by peer"). The prefix's service processes start
+# with the first program, and its desktop process with the first window: a warm-up run that opens
+# a hidden window, its output going to /dev/null, starts them all before any test does, so that
+# they hold no test's output open (ctest would wait for it as long as they live) and no test opens
+# its first window while the desktop is still starting. Without a display the warm-up opens no
+# window: a desktop started then would refuse every later window ("no driver could be loaded").
+start_server() {
+  local lingering=$1 status=0
+  # Nor does the server itself keep anyone's output open, nor the lock that this script holds.
+  "$wineserver" "-p$lingering" </dev/null >/dev/null 2>&1 9>&- || status=$?
+  # Status 2: a server already holds the prefix's lock.
+  [ "$status" -eq 2 ] && return 0
+  [ "$status" -eq 0 ] || return "$status"
+  local warm_up=(cmd /c exit)
+  [ -n "${DISPLAY:-}" ] && warm_up=(rundll32.exe "user32.dll,GetDesktopWindow")
+  "$wine" "${warm_up[@]}" </dev/null >/dev/null 2>&1 9>&-
+}
+
+mkdir -p "$(dirname "$WINEPREFIX")"
+# Every start takes the lock, so that none meets a prefix or a server half made. Whatever outlives
+# this script (the server, the services) is started without it.
+exec 9>"$WINEPREFIX.lock"
+flock 9
 if [ ! -f "$WINEPREFIX/.booted" ]; then
-  exec 9>"$root/build/wine.lock"
-  flock 9
-  if [ ! -f "$WINEPREFIX/.booted" ]; then
-    # A first boot can fail on a loaded machine (a wineserver of an earlier, killed run still
-    # ending); one retry from a clean prefix covers it.
-    if ! boot_prefix && ! boot_prefix; then
-      echo "wine_run.sh: could not create the Wine prefix $WINEPREFIX" >&2
-      exit 1
-    fi
-    touch "$WINEPREFIX/.booted"
+  # A first boot can fail on a loaded machine (a wineserver of an earlier, killed run still
+  # ending); one retry from a clean prefix covers it.
+  if ! boot_prefix && ! boot_prefix; then
+    echo "wine_run.sh: could not create the Wine prefix $WINEPREFIX" >&2
+    exit 1
   fi
-  exec 9>&-
+  touch "$WINEPREFIX/.booted"
 fi
+case "${1:-}" in
+  --stop)
+    stop_server
+    exit 0
+    ;;
+  --serve)
+    # A server left by an interrupted earlier run, or one that would end on its own.
+    stop_server
+    start_server ''
+    exit
+    ;;
+esac
+# A run by itself, such as a test's discovery before its run's --serve, needs the server for
+# moments only.
+start_server 30
+exec 9>&-
 [ $# -eq 0 ] && exit 0
 exec "$wine" "$@"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "gl_test_context.h"
+#include "program_platform.h"
 #include "program_run.h"
 #include "program_window.h"
 #include "temporary_folder.h"
@@ -71,8 +72,7 @@ std::string withCrlf(const std::string& text) {
     return out;
 }
 
-// What the program's shader build meets: whether a file fails to open, and the two texts the
-// driver then receives.
+// What the program's shader build meets: whether a file fails to open, and the two files' bytes.
 struct ShaderInput {
     bool readFailure = false;
     std::string vertex;
@@ -102,6 +102,14 @@ std::string manyErrorsFragment() {
     return source + "}\n";
 }
 
+// What a case has to be on this driver for its run to prove anything, checked before the run.
+enum class Premise {
+    none,
+    failsOnlyAtLinking,
+    driverLogOutgrowsTheBuffer,
+    widerThanLargestTexture
+};
+
 struct FaultCase {
     const char* name;
     Fault fault;
@@ -109,6 +117,7 @@ struct FaultCase {
     const char* imageMessages;
     // Refused from its header: checked against the resident-size limit.
     bool hugeHeader;
+    Premise premise = Premise::none;
 };
 
 void PrintTo(const FaultCase& c, std::ostream* out) {
@@ -143,22 +152,21 @@ const FaultCase faultCases[] = {
          return input;
      },
      "", false},
-    // A directory opens, and reading it fails at once: the source is what was read, nothing.
+    // On Linux a directory opens, and reading it fails at once: the source is what was read,
+    // nothing. Windows refuses to open a directory as a file.
     {"fragment_is_a_directory",
      [](const fs::path& dir) {
          ShaderInput input = shippedShaders(dir);
          replaceByDirectory(dir / fragmentFile);
          input.fragment = "";
-         return input;
+         return underWine ? unreadable() : input;
      },
      "", false},
-    // The driver receives the text up to the first NUL byte.
     {"vertex_binary_garbage",
      [](const fs::path& dir) {
          ShaderInput input = shippedShaders(dir);
-         std::string bytes = garbage(3000, 8) + '\0' + garbage(1000, 9);
-         writeFile(dir / vertexFile, bytes);
-         input.vertex = bytes.substr(0, 3000);
+         input.vertex = garbage(3000, 8) + '\0' + garbage(1000, 9);
+         writeFile(dir / vertexFile, input.vertex);
          return input;
      },
      "", false},
@@ -208,7 +216,7 @@ const FaultCase faultCases[] = {
          writeFile(dir / fragmentFile, input.fragment);
          return input;
      },
-     "", false},
+     "", false, Premise::failsOnlyAtLinking},
     {"driver_log_longer_than_1024",
      [](const fs::path& dir) {
          ShaderInput input = shippedShaders(dir);
@@ -216,7 +224,7 @@ const FaultCase faultCases[] = {
          writeFile(dir / fragmentFile, input.fragment);
          return input;
      },
-     "", false},
+     "", false, Premise::driverLogOutgrowsTheBuffer},
 
     {"image_1_missing",
      [](const fs::path& dir) {
@@ -384,14 +392,14 @@ const FaultCase faultCases[] = {
          useFixture(dir, image2File, "huge_header.png");
          return shippedShaders(dir);
      },
-     "Failed to load texture 2\n", true},
+     "Failed to load texture 2\n", true, Premise::widerThanLargestTexture},
     // 16385 x 8192: one pixel wider than the largest texture, and 400 MB once decoded.
     {"one_pixel_wider_than_the_largest_texture",
      [](const fs::path& dir) {
          useFixture(dir, image1File, "empty_scan_16385x8192.jpg");
          return shippedShaders(dir);
      },
-     "Failed to load texture 1\n", true},
+     "Failed to load texture 1\n", true, Premise::widerThanLargestTexture},
     {"bmp_named_png",
      [](const fs::path& dir) {
          useFixture(dir, image2File, "bmp_named.png");
@@ -420,17 +428,10 @@ const FaultCase faultCases[] = {
      "Failed to load texture 1\nFailed to load texture 2\n", false},
 };
 
-// The read-failure line, its description asked of the same stream library the program uses.
-std::string readFailureLine() {
-    std::ifstream file;
-    file.exceptions(std::ifstream::failbit | std::ifstream::badbit);
-    try {
-        file.open("/nonexistent/shader");
-    } catch (const std::ifstream::failure& error) {
-        return std::string("ERROR::SHADER::FILE_NOT_SUCCESSFULLY_READ: ") + error.what() + "\n";
-    }
-    return "the stream library raised nothing for a missing file";
-}
+// The read-failure line: the program's heading, then what the C++ library of GCC, on Linux and
+// in MinGW-w64 alike, says of a stream whose failure raised an exception.
+constexpr const char* readFailureLine =
+    "ERROR::SHADER::FILE_NOT_SUCCESSFULLY_READ: basic_ios::clear: iostream error\n";
 
 constexpr const char* separator = "\n -- --------------------------------------------------- -- \n";
 // The program's log buffer holds 1024 characters, the terminator included.
@@ -457,6 +458,12 @@ struct DriverBuild {
 
 // The messages the program must print for these sources, from this process's own context on the
 // same driver: the same compile and link, each failed check's log cut to the program's buffer.
+// The text the driver receives from a file: what the program reads of it, up to the first NUL.
+std::string receivedText(const std::string& bytes) {
+    std::string text = readAsText(bytes);
+    return text.substr(0, text.find('\0'));
+}
+
 DriverBuild driverBuild(const ShaderInput& input) {
     DriverBuild build;
     auto report = [&build](const char* heading, const char* type, const std::string& log) {
@@ -477,8 +484,8 @@ DriverBuild driverBuild(const ShaderInput& input) {
         }
         return shader;
     };
-    GLuint vertex = compile(GL_VERTEX_SHADER, input.vertex, "VERTEX");
-    GLuint fragment = compile(GL_FRAGMENT_SHADER, input.fragment, "FRAGMENT");
+    GLuint vertex = compile(GL_VERTEX_SHADER, receivedText(input.vertex), "VERTEX");
+    GLuint fragment = compile(GL_FRAGMENT_SHADER, receivedText(input.fragment), "FRAGMENT");
     GLuint program = glCreateProgram();
     glAttachShader(program, vertex);
     glAttachShader(program, fragment);
@@ -517,13 +524,13 @@ std::string head(const std::string& text) {
     return text.substr(0, 2000);
 }
 
-#ifdef __SANITIZE_ADDRESS__
 // Shadow memory and the allocator's quarantine of freed blocks grow a sanitizer build's resident
-// size by hundreds of megabytes, so the limit there is set above the peak of a run with the
-// shipped files.
-constexpr bool instrumented = true;
+// size by hundreds of megabytes, and Wine's own libraries and heaps a Windows program's by a
+// hundred, so the limit there is set above the peak of a run with the shipped files.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool residentBeyondTheProgram = true;
 #else
-constexpr bool instrumented = false;
+constexpr bool residentBeyondTheProgram = underWine;
 #endif
 constexpr long residentLimitKilobytes = 200 * 1024;
 
@@ -557,18 +564,18 @@ class FaultMatrixTest : public GlTest, public testing::WithParamInterface<FaultC
 TEST_P(FaultMatrixTest, PrintsExactlyItsMessagesKeepsRunningAndEscEndsItWithStatusZero) {
     const FaultCase& c = GetParam();
     long residentLimit = residentLimitKilobytes;
-    if (c.hugeHeader && instrumented) {
+    if (c.hugeHeader && residentBeyondTheProgram) {
         residentLimit += shippedPeakKilobytes();
     }
     ShaderInput input = c.fault(folder.path);
     DriverBuild build = driverBuild(input);
-    if (std::string(c.name) == "link_error") {
+    if (c.premise == Premise::failsOnlyAtLinking) {
         ASSERT_TRUE(build.compiled && !build.linked) << "the case must fail at linking only";
     }
-    if (std::string(c.name) == "driver_log_longer_than_1024") {
+    if (c.premise == Premise::driverLogOutgrowsTheBuffer) {
         ASSERT_GT(build.longestLog, programLogLength) << "the driver's log fits the buffer";
     }
-    if (c.hugeHeader) {
+    if (c.premise == Premise::widerThanLargestTexture) {
         GLint maxSide = 0;
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
         ASSERT_LT(maxSide, 16385) << "the fixture is no wider than this driver's largest texture";
@@ -582,15 +589,15 @@ TEST_P(FaultMatrixTest, PrintsExactlyItsMessagesKeepsRunningAndEscEndsItWithStat
     x.tapKey("Escape");
     EXPECT_EQ(run.waitForExit(exitSeconds), 0) << head(run.errors());
 
-    std::string expected = expectedVersionLine() + (input.readFailure ? readFailureLine() : "") +
+    std::string expected = expectedVersionLine() + (input.readFailure ? readFailureLine : "") +
                            build.messages + c.imageMessages;
-    EXPECT_EQ(run.output(), expected);
+    EXPECT_EQ(run.output(), withLineEnds(expected));
     // A program that failed to link makes every frame's draws fail, as documented; nothing else
     // may reach standard error, and with a linked program nothing at all.
     if (build.linked) {
-        EXPECT_EQ(run.errors(), "");
+        EXPECT_EQ(programErrors(run.errors()), "") << head(run.errors());
     } else {
-        EXPECT_TRUE(onlyInvalidOperationLines(run.errors())) << head(run.errors());
+        EXPECT_TRUE(onlyInvalidOperationLines(programErrors(run.errors()))) << head(run.errors());
     }
     if (c.hugeHeader) {
         EXPECT_LT(run.peakResidentKilobytes(), residentLimit);

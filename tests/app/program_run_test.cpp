@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gl_test_context.h"
+#include "program_platform.h"
 #include "program_run.h"
 #include "program_window.h"
 #include "temporary_folder.h"
@@ -16,14 +17,6 @@ namespace fs = std::filesystem;
 constexpr double exitSeconds = 15.0;
 
 constexpr int tolerance = screenTolerance;
-
-// The program writes its standard output in text mode, where a Windows C runtime ends each line
-// with a carriage return and a line feed.
-#ifdef UNDER_WINE
-constexpr const char* lineEnd = "\r\n";
-#else
-constexpr const char* lineEnd = "\n";
-#endif
 
 LaunchOptions fromBuildDirectory() {
     return {PROGRAM_PATH, PROGRAM_DIR, {}, {}};
@@ -99,8 +92,8 @@ class FailedStartTest : public testing::TestWithParam<FailedStart> {};
 TEST_P(FailedStartTest, ExitsWithMinusOne) {
     ProgramRun run(GetParam().options);
     EXPECT_EQ(run.waitForExit(exitSeconds), 255);
-    EXPECT_EQ(run.output(), GetParam().output);
-    EXPECT_EQ(run.errors(), "");
+    EXPECT_EQ(run.output(), withLineEnds(GetParam().output));
+    EXPECT_EQ(programErrors(run.errors()), "") << run.errors();
 }
 
 std::vector<FailedStart> failedStarts() {

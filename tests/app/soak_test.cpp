@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gl_test_context.h"
+#include "program_platform.h"
 #include "program_run.h"
 #include "program_window.h"
 
@@ -111,7 +112,7 @@ TEST_F(SoakTest, RandomInputKeepsItDrawingWithFlatMemoryAndSilentUntilEsc) {
     const double seconds = environmentNumber("TESSARAVINE_SOAK_SECONDS", 60.0);
     const auto seed = static_cast<unsigned>(environmentNumber("TESSARAVINE_SOAK_SEED", 8));
     RecordProperty("seed", static_cast<int>(seed));
-    const std::string versionLine = expectedVersionLine();
+    const std::string versionLine = expectedVersionLine(lineEnd);
 
     ProgramRun run({PROGRAM_PATH, PROGRAM_DIR, {}, {}});
     Window window = showProgramWindow(x);
@@ -240,7 +241,7 @@ TEST_F(SoakTest, RandomInputKeepsItDrawingWithFlatMemoryAndSilentUntilEsc) {
     EXPECT_EQ(run.waitForExit(exitSeconds), 0);
     // The version line is printed without a flush, so the whole run's output shows only here.
     EXPECT_EQ(run.output(), versionLine);
-    EXPECT_EQ(run.errors(), "");
+    EXPECT_EQ(programErrors(run.errors()), "") << run.errors();
 }
 
 }  // namespace

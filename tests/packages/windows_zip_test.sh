@@ -23,13 +23,8 @@ fi
 cmake -DOBJDUMP="$objdump" -DPROGRAM="$folder/$top/Tessaravine_Colors.exe" \
   -P "$root/cmake/check_windows_imports.cmake"
 
-# The new prefix's server is kept up for all the cases, as the test command keeps the build's own:
-# one that ends between two runs refuses the second. Its service processes start with a warm-up
-# run whose output goes nowhere, so that they hold no test's output open.
-source "$root/scripts/wine.sh"
+# The new prefix's server is kept up for all the cases, as the Windows tests' own is.
 export TESSARAVINE_WINE_PREFIX=$prefix
-"$root/scripts/wine_run.sh"
-WINEPREFIX=$prefix "$wineserver" -p >/dev/null 2>&1
-trap 'WINEPREFIX=$prefix "$wineserver" -k 2>/dev/null || true' EXIT
-"$root/scripts/wine_run.sh" cmd /c exit </dev/null >/dev/null 2>&1
+trap '"$root/scripts/wine_run.sh" --stop' EXIT
+"$root/scripts/wine_run.sh" --serve
 PROGRAM_LAUNCHER="$root/scripts/wine_run.sh" "$program_tests" --gtest_filter="$cases"

@@ -1,0 +1,13 @@
+# One Wine server for every test that runs a Windows program under Wine, whichever of them a ctest
+# run selects: started before the first and ended after the last, so that ctest run by hand needs
+# nothing started first. A server that ends on its own between two runs refuses the second.
+# tessaravine_wine_fixture(PREFIX) adds the two tests, named after PREFIX, and sets under_wine in
+# the caller's scope: the test properties that such a test needs.
+function(tessaravine_wine_fixture prefix)
+  set(wine_run ${PROJECT_SOURCE_DIR}/scripts/wine_run.sh)
+  add_test(NAME ${prefix}wine_server_up COMMAND bash ${wine_run} --serve)
+  add_test(NAME ${prefix}wine_server_down COMMAND bash ${wine_run} --stop)
+  set_tests_properties(${prefix}wine_server_up PROPERTIES FIXTURES_SETUP wine)
+  set_tests_properties(${prefix}wine_server_down PROPERTIES FIXTURES_CLEANUP wine)
+  set(under_wine FIXTURES_REQUIRED wine PARENT_SCOPE)
+endfunction()
