@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
 
-install_missing_packages "${running_packages[@]}" "${windows_packages[@]}" "${test_packages[@]}"
+install_missing_packages "${running_packages[@]}" "${bench_packages[@]}"
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j "$(nproc)" --target tessaravine_bench
 

@@ -1,5 +1,7 @@
 # Shared by the scripts: Debian packages by purpose, exit handlers, a private X server, and a run
 # of the program beside a tool that drives its window.
+# The scripts that source this file use its variables and pass its functions their arguments.
+# shellcheck disable=SC2034,SC2120
 
 # Configuring, building and running the release program, and Xvfb, xauth and the libraries of the
 # screenshot tool for a run without a display.
@@ -10,10 +12,12 @@ running_packages=(
 )
 # The Windows program: the MinGW-w64 cross-compiler, make for its build and that of GLFW, and Wine.
 windows_packages=(g++-mingw-w64-x86-64 make wine64)
-# The tests and the benchmark: make for the debug and sanitizer builds, the format check, GoogleTest
-# (built for Linux, and its source for the cross-built tests), GLM as the math tests' reference,
-# apitrace for the call-order test, and Google Benchmark.
-test_packages=(make clang-format libgtest-dev googletest libglm-dev apitrace libbenchmark-dev)
+# The tests and the benchmark: make for the debug and sanitizer builds, the format and shell
+# checks, GoogleTest (built for Linux, and its source for the cross-built tests), GLM as the math
+# tests' reference, apitrace for the call-order test, and Google Benchmark.
+test_packages=(make clang-format shellcheck libgtest-dev googletest libglm-dev apitrace libbenchmark-dev)
+# The benchmark alone: Google Benchmark.
+bench_packages=(libbenchmark-dev)
 
 # Installs those of the named packages that are missing.
 install_missing_packages() {
@@ -33,11 +37,27 @@ install_missing_packages() {
     "${missing[@]}" </dev/null
 }
 
+# The commands to run when the shell exits, the latest first: one trap runs them all.
+exit_handlers=()
+run_exit_handlers() {
+  local handler
+  for handler in "${exit_handlers[@]}"; do
+    eval "$handler" || true
+  done
+}
+trap run_exit_handlers EXIT
+
 # Runs a command when the shell exits, before the exit handlers set earlier, which still run.
 on_exit() {
-  local earlier
-  eval "earlier=($(trap -p EXIT))"
-  trap "$1${earlier[2]:+; ${earlier[2]}}" EXIT
+  exit_handlers=("$1" "${exit_handlers[@]}")
+}
+
+# Copies headers, each into the include folder of a dependency prefix: copy_headers FOLDER FILE...
+copy_headers() {
+  local folder=$1
+  shift
+  mkdir -p "$folder"
+  cp -r "$@" "$folder/"
 }
 
 # Starts Xvfb on a free display and exports DISPLAY; the server ends with this shell. It must not
@@ -48,8 +68,7 @@ start_private_display() {
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
   xvfb_pid=$!
   on_exit 'kill "$xvfb_pid" 2>/dev/null'
-  local tries
-  for tries in $(seq 100); do
+  for _ in $(seq 100); do
     [ -s "$number_file" ] && break
     sleep 0.1
   done
@@ -57,8 +76,18 @@ start_private_display() {
     echo "Xvfb did not start" >&2
     return 1
   fi
-  export DISPLAY=":$(tr -d '[:space:]' <"$number_file")"
+  DISPLAY=":$(tr -d '[:space:]' <"$number_file")"
+  export DISPLAY
   rm -f "$number_file"
+}
+
+# Prints where a screenshot was saved, or fails saying that none was.
+report_screenshot() {
+  if [ ! -s "$1" ]; then
+    echo "No screenshot was saved at $1" >&2
+    return 1
+  fi
+  echo "Screenshot: $1"
 }
 
 # Starts the program (the words after "--") in the background, runs the tool that drives its

@@ -18,25 +18,32 @@ rm -rf "$packages"
 mkdir -p "$packages"
 jobs=$(nproc)
 
-# Builds one configured preset and packs it with CPack into build/packages.
+# Builds one configured preset and packs it with CPack into build/packages, checking that CPack
+# made a package of the kind expected (zip, deb); a failure shows what CPack said.
 pack() {
-  local preset=$1
+  local preset=$1 kind=$2
   local output=build/$preset/packages
   cmake --build --preset "$preset" -j "$jobs"
   rm -rf "$output"
-  (cd "build/$preset" && cpack -B "$PWD/packages" >/dev/null)
-  find "$output" -maxdepth 1 -type f -exec cp {} "$packages/" \;
+  local log=build/$preset/cpack.log status=0
+  (cd "build/$preset" && cpack -B "$PWD/packages" >cpack.log 2>&1) || status=$?
+  if [ "$status" -ne 0 ] || ! compgen -G "$output/*.$kind" >/dev/null; then
+    cat "$log" >&2
+    echo "CPack made no .$kind package in $output (status $status)" >&2
+    return 1
+  fi
+  cp "$output"/*."$kind" "$packages/"
 }
 
 build_windows_dependencies
 cmake --preset windows-release >/dev/null
-pack windows-release
+pack windows-release zip
 cmake -DOBJDUMP=x86_64-w64-mingw32-objdump -DPROGRAM=build/windows-release/Tessaravine_Colors.exe \
   -P cmake/check_windows_imports.cmake >/dev/null
 cmake --preset release >/dev/null
-pack release
+pack release deb
 lintian --fail-on error "$packages"/*.deb
 configure_web_build -DTESSARAVINE_BUILD_TESTS=OFF
-pack web
+pack web zip
 
 ls -l "$packages"

@@ -34,5 +34,6 @@ cmake --build build/release -j "$(nproc)" --target Tessaravine_Colors window_sho
 echo "No display is set: running on a private X server and taking a screenshot."
 start_private_display
 cd build/release
+rm -f screenshot.png
 run_program_with_tool ./window_shot 0 "$PWD/screenshot.png" -- ./Tessaravine_Colors
-echo "Screenshot: $PWD/screenshot.png"
+report_screenshot "$PWD/screenshot.png"

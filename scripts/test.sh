@@ -16,6 +16,8 @@ install_missing_packages "${running_packages[@]}" "${windows_packages[@]}" "${te
 echo "Checking the formatting of the sources"
 find src tests tools window_driver bench web -name '*.cpp' -o -name '*.h' | sort |
   xargs clang-format --dry-run -Werror
+echo "Checking the shell scripts with shellcheck"
+find scripts tests -name '*.sh' | sort | xargs shellcheck -S warning .ci/run
 
 jobs=$(nproc)
 source scripts/windows.sh

@@ -2,6 +2,8 @@
 # from Debian's own sources into build/windows-deps (kept there, so later runs reuse them).
 # GLFW's source comes from Debian's source archive, fetched through a private apt configuration
 # made from this machine's package sources; the machine's own apt state is never changed.
+# The scripts that source this file use its variables and pass its functions their arguments.
+# shellcheck disable=SC2034,SC2120
 
 source scripts/wine.sh
 wine_run=$PWD/scripts/wine_run.sh
@@ -69,8 +71,8 @@ build_windows_dependencies() {
   fetch_glfw_source
   build_for_windows glfw "$windows_deps_dir/glfw-source" -DGLFW_BUILD_EXAMPLES=OFF \
     -DGLFW_BUILD_TESTS=OFF -DGLFW_BUILD_DOCS=OFF
-  mkdir -p "$windows_prefix/include/stb"
-  cp /usr/include/stb/stb_image.h /usr/include/stb/stb_image_write.h "$windows_prefix/include/stb/"
+  copy_headers "$windows_prefix/include/stb" /usr/include/stb/stb_image.h \
+    /usr/include/stb/stb_image_write.h
   touch "$stamp"
 }
 
@@ -83,7 +85,7 @@ build_windows_test_dependencies() {
   [ -f "$stamp" ] && return 0
   echo "Building GoogleTest for Windows from Debian's source"
   build_for_windows googletest /usr/src/googletest -DBUILD_GMOCK=OFF
-  cp -r /usr/include/glm "$windows_prefix/include/"
+  copy_headers "$windows_prefix/include" /usr/include/glm
   touch "$stamp"
 }
 
@@ -137,7 +139,7 @@ run_windows_program() {
   configure_windows_build
   cmake --build build/windows-cross --target Tessaravine_Colors -j "$(nproc)"
   if [ -n "${DISPLAY:-}" ]; then
-    cd build/windows-cross
+    cd build/windows-cross || return
     exec "$wine_run" Tessaravine_Colors.exe
   fi
   # The prefix made before the screenshot tool starts waiting for the window.
@@ -147,9 +149,10 @@ run_windows_program() {
   echo "No display is set: running on a private X server and taking a screenshot."
   start_private_display
   local screenshot=$PWD/build/windows-cross/screenshot.png
+  rm -f "$screenshot"
   (cd build/windows-cross &&
     run_program_with_tool ../release/window_shot 0 "$screenshot" -- \
       "$wine_run" Tessaravine_Colors.exe)
   stop_wine
-  echo "Screenshot: $screenshot"
+  report_screenshot "$screenshot"
 }
