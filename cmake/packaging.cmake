@@ -7,6 +7,9 @@ set(CPACK_PACKAGE_VENDOR "the Tessaravine_Colors authors")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "Interactive OpenGL 3.3 demonstration: ten spinning objects and a fly camera")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+# Every build's packages land in one folder, where scripts/package.sh lists them and the packages'
+# tests find them; CPack's working files stay in the build tree.
+set(CPACK_OUTPUT_FILE_PREFIX ${PROJECT_SOURCE_DIR}/build/packages)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 

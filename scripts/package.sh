@@ -18,32 +18,30 @@ rm -rf "$packages"
 mkdir -p "$packages"
 jobs=$(nproc)
 
-# Builds one configured preset and packs it with CPack into build/packages, checking that CPack
-# made a package of the kind expected (zip, deb); a failure shows what CPack said.
+# Builds one configured preset and packs it with CPack, which writes the package into
+# build/packages; checks that a package of the name expected (a pattern) came, and shows what CPack
+# said if not.
 pack() {
-  local preset=$1 kind=$2
-  local output=build/$preset/packages
+  local preset=$1 pattern=$2 status=0
+  local log=build/$preset/cpack.log
   cmake --build --preset "$preset" -j "$jobs"
-  rm -rf "$output"
-  local log=build/$preset/cpack.log status=0
-  (cd "build/$preset" && cpack -B "$PWD/packages" >cpack.log 2>&1) || status=$?
-  if [ "$status" -ne 0 ] || ! compgen -G "$output/*.$kind" >/dev/null; then
+  (cd "build/$preset" && cpack >cpack.log 2>&1) || status=$?
+  if [ "$status" -ne 0 ] || ! compgen -G "$packages/$pattern" >/dev/null; then
     cat "$log" >&2
-    echo "CPack made no .$kind package in $output (status $status)" >&2
+    echo "CPack made no $pattern in $packages (status $status)" >&2
     return 1
   fi
-  cp "$output"/*."$kind" "$packages/"
 }
 
 build_windows_dependencies
 cmake --preset windows-release >/dev/null
-pack windows-release zip
+pack windows-release '*-win64.zip'
 cmake -DOBJDUMP=x86_64-w64-mingw32-objdump -DPROGRAM=build/windows-release/Tessaravine_Colors.exe \
   -P cmake/check_windows_imports.cmake >/dev/null
 cmake --preset release >/dev/null
-pack release deb
+pack release '*.deb'
 lintian --fail-on error "$packages"/*.deb
 configure_web_build -DTESSARAVINE_BUILD_TESTS=OFF
-pack web zip
+pack web '*-web.zip'
 
 ls -l "$packages"
