@@ -1,6 +1,8 @@
 # Shared by the run and test scripts: the web build's packages, its dependencies built for
 # Emscripten into build/web-deps (kept there, so later runs reuse them), and the page served on
 # 127.0.0.1.
+# The scripts that source this file use its variables and pass its functions their arguments.
+# shellcheck disable=SC2034,SC2120
 
 # What building the page and opening it in headless Chromium needs on Debian 12, and what its
 # tests need beyond that. npm, which the browser tests' client is installed with, comes with
@@ -47,8 +49,7 @@ start_web_server() {
   python3 -m http.server --bind 127.0.0.1 --directory "$folder" "$port" >/dev/null 2>&1 &
   web_server_pid=$!
   web_address=http://127.0.0.1:$port/Tessaravine_Colors.html
-  local tries
-  for tries in $(seq 100); do
+  for _ in $(seq 100); do
     python3 -c 'import sys, urllib.request; urllib.request.urlopen(sys.argv[1])' "$web_address" \
       2>/dev/null && return 0
     sleep 0.1
