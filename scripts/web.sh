@@ -6,7 +6,7 @@
 # tests need beyond that. npm, which the browser tests' client is installed with, comes with
 # Node.js.
 web_packages=(cmake make emscripten node-acorn nodejs python3 libstb-dev chromium)
-web_test_packages=(libglm-dev googletest glslang-tools)
+web_test_packages=(libglm-dev googletest glslang-tools firefox-esr webkit2gtk-driver)
 
 web_deps_dir=build/web-deps
 web_prefix=$web_deps_dir/prefix

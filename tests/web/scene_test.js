@@ -1,4 +1,4 @@
-// The page's program in headless Chromium: its first frames, the keys, and Esc.
+// The page's program: its first frames, the keys, and Esc.
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -14,9 +14,9 @@ function lightCubeShare(shot) {
 }
 
 async function holdKey(run, key, milliseconds) {
-  await run.page.keyboard.down(key);
+  await run.page.keyDown(key);
   await new Promise((resolve) => setTimeout(resolve, milliseconds));
-  await run.page.keyboard.up(key);
+  await run.page.keyUp(key);
 }
 
 describe('the page', () => {
@@ -24,10 +24,10 @@ describe('the page', () => {
 
   it('prints the GL version and shows the scene on the clear colour', async () => {
     const run = await web.openPage(session);
-    assert.equal(await run.page.title(), 'Tessaravine_Colors');
+    assert.equal(await run.page.evaluate(() => document.title), 'Tessaravine_Colors');
     assert.match(session.version, /^OpenGL ES 3\.0 /);
     assert.deepStrictEqual(await web.statusLines(run.page), [session.version]);
-    assert.deepStrictEqual(run.console, [session.version]);
+    assert.deepStrictEqual((await web.pageRecord(run)).console, [session.version]);
 
     const shot = await web.settled(run);
     assert.deepStrictEqual([shot.width, shot.height], [800, 600]);
