@@ -77,12 +77,11 @@ class PuppeteerPage {
 
   // A phone: in Chromium its mobile emulation, a screen of three device pixels to the CSS pixel
   // that reads the viewport meta and takes touch; in Firefox the same size and pixel ratio only.
-  setViewport({ width, height, phone = false }) {
+  // A touch screen: Chromium takes touch only where it emulates one; Firefox takes it anywhere.
+  setViewport({ width, height, phone = false, touch = false }) {
     const viewport = { width, height };
-    if (phone) {
-      viewport.deviceScaleFactor = 3;
-      if (this.engine === 'chromium') Object.assign(viewport, { isMobile: true, hasTouch: true });
-    }
+    if (phone) viewport.deviceScaleFactor = 3;
+    if (this.engine === 'chromium') Object.assign(viewport, { isMobile: phone, hasTouch: phone || touch });
     return this.page.setViewport(viewport);
   }
 
@@ -90,8 +89,17 @@ class PuppeteerPage {
     return this.page.evaluate(fn, ...args);
   }
 
-  waitFor(fn, milliseconds, ...args) {
-    return this.page.waitForFunction(fn, { timeout: milliseconds }, ...args);
+  // Waits through the page's own reloads too, which end the document a wait was made in.
+  async waitFor(fn, milliseconds, ...args) {
+    const deadline = Date.now() + milliseconds;
+    for (;;) {
+      try {
+        const timeout = Math.max(deadline - Date.now(), 1);
+        return await this.page.waitForFunction(fn, { timeout }, ...args);
+      } catch (error) {
+        if (error.name === 'TimeoutError' || Date.now() > deadline) throw error;
+      }
+    }
   }
 
   async screenshot(selector) {

@@ -124,12 +124,20 @@ class WebKitPage {
     });
   }
 
+  // Polls; a script that fails while the page reloads itself is asked again.
   async waitFor(fn, milliseconds, ...args) {
     const deadline = Date.now() + milliseconds;
+    let failure = null;
     for (;;) {
-      const answer = await this.evaluate(fn, ...args);
-      if (answer) return answer;
-      if (Date.now() > deadline) throw new Error(`waited ${milliseconds} ms for ${fn}`);
+      try {
+        const answer = await this.evaluate(fn, ...args);
+        if (answer) return answer;
+      } catch (error) {
+        failure = error;
+      }
+      if (Date.now() > deadline) {
+        throw new Error(`waited ${milliseconds} ms for ${fn}${failure ? `: ${failure.message}` : ''}`);
+      }
       await new Promise((resolve) => setTimeout(resolve, 50));
     }
   }

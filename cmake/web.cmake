@@ -50,6 +50,7 @@ function(tessaravine_web_page target)
   set(web_libraries
       ${PROJECT_SOURCE_DIR}/web/browser_frames.js
       ${PROJECT_SOURCE_DIR}/web/browser_input.js
+      ${PROJECT_SOURCE_DIR}/web/touch_input.js
       ${PROJECT_SOURCE_DIR}/web/polygon_mode.js)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${written} ${resources} ${web_libraries})
   list(TRANSFORM web_libraries PREPEND --js-library=)
@@ -60,7 +61,7 @@ function(tessaravine_web_page target)
     "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/resources@/resources"
     # Only the event poll waits, and only main and the frame step are on the way to it.
     -sASYNCIFY -sASYNCIFY_IMPORTS=[glfwPollEvents] -sASYNCIFY_IGNORE_INDIRECT
-    -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[installBrowserInput]
+    -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[installBrowserInput,installTouchInput]
     # main's return ends the runtime, so the page learns the exit status.
     -sEXIT_RUNTIME
     -sALLOW_MEMORY_GROWTH

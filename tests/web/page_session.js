@@ -123,9 +123,10 @@ function watchPointerLock() {
   };
 }
 
-// Headless Chromium refuses the program's capture at start-up as a user's browser does, but now
-// and then (about one page in fifteen) grants it without a click. Every test starts from the page
-// a user sees, the mouse free until the first click, so such a capture is given back.
+// A headless browser refuses the program's capture at start-up as a user's browser does, but now
+// and then (Chromium about one page in fifteen, and after a click that reloads the page) grants it
+// without a click on the canvas. Every test starts from the page a user sees, the mouse free until
+// the first click, so such a capture is given back.
 function freeTheMouse() {
   return (async () => {
     await Promise.all(window.pointerLockAnswers);
@@ -182,14 +183,14 @@ async function openPage(session, options = {}) {
   preludes.push(...(options.preludes ?? []));
   await page.goto(session.server.address(pageName, preludes));
   await waitForStart(page);
-  await page.evaluate(freeTheMouse);
   return { page };
 }
 
-// Waits for the program's first status line and its first frames.
+// Waits for the program's first status line and its first frames, with the mouse free.
 async function waitForStart(page) {
   await page.waitFor(() => document.getElementById('status').textContent !== '', startMilliseconds);
   await frames(page, 5);
+  await page.evaluate(freeTheMouse);
 }
 
 // Waits for count animation frames of the page; the program draws one on each.
