@@ -1,5 +1,6 @@
-// The web page of the unpacked web zip as headless Chromium showed it: its picture after a few
-// seconds of the page's time, and its document, saved by web_zip_test.sh.
+// The web page of the unpacked web zip as headless Chromium showed it once the program had drawn
+// its first frames: its picture and its document, saved through the browser driver by
+// web_zip_test.sh.
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
