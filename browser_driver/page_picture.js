@@ -2,9 +2,10 @@
 // program's first frames and saves what was asked for; checks that each file was written, and on
 // any failure says why, with what the browser itself printed.
 //   node page_picture.js FOLDER [--browser=chromium|firefox|webkit] [--width=800] [--height=600]
-//     [--phone] [--whole-page] [--picture=PNG] [--document=HTML]
-// --picture saves the viewport (the whole page's height with --whole-page), --document the page's
-// document; --phone lays the page out on a phone's screen where the engine can (browsers.js).
+//     [--phone] [--whole-page | --canvas] [--picture=PNG] [--document=HTML]
+// --picture saves the viewport (the whole page's height with --whole-page, the canvas alone with
+// --canvas), --document the page's document; --phone lays the page out on a phone's screen where
+// the engine can (browsers.js).
 'use strict';
 
 const fs = require('node:fs');
@@ -24,7 +25,7 @@ function parseArguments(words) {
     const option = /^--([a-z-]+)(?:=(.*))?$/.exec(word);
     if (!option) {
       positional.push(word);
-    } else if (['phone', 'whole-page'].includes(option[1]) && option[2] === undefined) {
+    } else if (['phone', 'whole-page', 'canvas'].includes(option[1]) && option[2] === undefined) {
       options[option[1]] = true;
     } else if (['browser', 'width', 'height', 'picture', 'document'].includes(option[1]) && option[2]) {
       options[option[1]] = option[2];
@@ -73,7 +74,7 @@ async function takePicture(options, browser) {
         await page.setViewport({ ...viewport, height, phone: options.phone });
         await page.evaluate(frames, 2);
       }
-      fs.writeFileSync(options.picture, await page.screenshot());
+      fs.writeFileSync(options.picture, await page.screenshot(options.canvas ? '#canvas' : undefined));
       written(options.picture);
     }
     if (options.document) {

@@ -62,8 +62,8 @@ web_driver() {
 
 # Builds the page and serves it. With a display it prints the address and serves until Ctrl-C;
 # without one it opens the page in the browser named (headless, or WebKit on a private X server),
-# saves a screenshot of it once the program has drawn its first frames, and prints the picture's
-# path only once the picture is there.
+# saves a screenshot of its canvas once the program has drawn its first frames, and prints the
+# picture's path only once the picture is there.
 run_web_page() {
   local browser=$1
   configure_web_build -DTESSARAVINE_BUILD_TESTS=OFF
@@ -76,7 +76,9 @@ run_web_page() {
   [ "$browser" = webkit ] && start_private_display
   local picture=$PWD/build/web/screenshot.png
   rm -f "$picture"
-  if ! web_driver build/web page_picture.js build/web --browser="$browser" --picture="$picture"; then
+  # Wide enough for the canvas at its full size beside a scroll bar.
+  if ! web_driver build/web page_picture.js build/web --browser="$browser" --width=840 --height=800 \
+    --canvas --picture="$picture"; then
     echo "No screenshot of the page: $browser could not take one (its words are above)" >&2
     return 1
   fi
