@@ -28,14 +28,15 @@ function servePage(folder, headers = {}) {
   const preludes = [];
   const server = http.createServer((request, response) => {
     let url;
+    let name;
     try {
       url = new URL(request.url, 'http://127.0.0.1');
-      url.pathname = decodeURIComponent(url.pathname);
+      name = decodeURIComponent(url.pathname);
     } catch {
       response.writeHead(400).end();
       return;
     }
-    const file = path.resolve(root, '.' + url.pathname);
+    const file = path.resolve(root, '.' + name);
     const inside = path.relative(root, file);
     if (inside.startsWith('..') || path.isAbsolute(inside)) {
       response.writeHead(403).end();

@@ -234,16 +234,17 @@ class WebKitPage {
     });
   }
 
+  // WebKitGTK's WebDriver turns touch actions into the mouse's (browsers.js says so to the tests).
   touchStart() {
-    throw new Error('WebKitGTK delivers no touch here');
+    throw new Error('no touch in WebKitGTK here');
   }
 
   touchMove() {
-    return this.touchStart();
+    throw new Error('no touch in WebKitGTK here');
   }
 
   touchEnd() {
-    return this.touchStart();
+    throw new Error('no touch in WebKitGTK here');
   }
 
   async close() {

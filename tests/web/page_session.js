@@ -298,19 +298,14 @@ async function press(run, key, times = 1) {
   }
 }
 
-// Checks that the program ended cleanly, and leaves the page: status 0, nothing printed but the
-// lines expected, no error on the page.
-async function expectCleanEnd(run, printed) {
+// Ends the program with Esc on the uncaptured page, as a user would, checks that it ended cleanly
+// (status 0, nothing printed but the lines expected, no error on the page) and leaves the page.
+async function endWithEsc(run, printed) {
+  await run.page.press('Escape');
   await waitForStatusLine(run.page, endedWithZero);
   assert.deepStrictEqual(await statusLines(run.page), [...printed, endedWithZero]);
   assert.deepStrictEqual(await pageRecord(run), { console: printed, errors: [] });
   await run.page.close();
-}
-
-// Ends the program with Esc on the uncaptured page, as a user would, and checks its clean end.
-async function endWithEsc(run, printed) {
-  await run.page.press('Escape');
-  await expectCleanEnd(run, printed);
 }
 
 const wholeCanvas = [0, 0, 800, 600];
@@ -325,7 +320,6 @@ module.exports = {
   endedWithMinusOne,
   endedWithZero,
   engine,
-  expectCleanEnd,
   frames,
   lacks: lacks[engine] ?? {},
   lightCube,
