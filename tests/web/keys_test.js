@@ -22,6 +22,7 @@ const buttonNames = {
 const holders = [
   {
     name: 'the mouse',
+    everyArrow: true,
     async down(page, { x, y }) {
       await page.mouseMove(x, y);
       await page.mouseDown();
@@ -55,7 +56,10 @@ describe('the key buttons', () => {
       await web.frames(run.page, 2);
     };
 
-    for (const arrow of checks.arrows) {
+    // A finger holds a button through the same handlers as the mouse, whichever button it is: the
+    // finger's case is the forward one.
+    const arrows = holder.everyArrow ? checks.arrows : checks.arrows.slice(0, 1);
+    for (const arrow of arrows) {
       it(`${buttonNames[arrow.key]} held by ${holder.name} flies the camera`, { skip: holder.lacks }, async () => {
         const run = await web.openPage(session, { viewport });
         await web.press(run, 'r', 3);
