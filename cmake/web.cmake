@@ -67,8 +67,14 @@ function(tessaravine_web_page target)
     -sALLOW_MEMORY_GROWTH
     -sENVIRONMENT=web)
 
-  add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/web/Tessaravine_Colors.html
-            $<TARGET_FILE_DIR:${target}>
+  # The page beside the program's files, copied again whenever it changes, relinked or not.
+  set(page ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/Tessaravine_Colors.html)
+  add_custom_command(
+    OUTPUT ${page}
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/Tessaravine_Colors.html ${page}
+    DEPENDS ${PROJECT_SOURCE_DIR}/web/Tessaravine_Colors.html
+    COMMENT "Copying the page"
     VERBATIM)
+  add_custom_target(web_page_document DEPENDS ${page})
+  add_dependencies(${target} web_page_document)
 endfunction()
