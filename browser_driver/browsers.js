@@ -30,7 +30,9 @@ const lacks = {
     phone:
       'WebKitGTK has no mobile emulation: the page is laid out in the narrowest window the ' +
       'MiniBrowser opens, where a desktop browser reads no viewport meta',
-    touch: "WebKitGTK's WebDriver delivers touch actions as mouse events, so no finger reaches the page",
+    touch:
+      "WebKitGTK's WebDriver delivers touch actions as mouse events, so no finger reaches the " +
+      'page',
     capturedMotion:
       "WebKitGTK's WebDriver follows each motion of a captured mouse with one back to where the " +
       'capture began, so its motion adds up to nothing',

@@ -20,6 +20,7 @@ const framesBeforePicture = 30;
 
 function parseArguments(words) {
   const options = { browser: 'chromium', width: 800, height: 600 };
+  const valued = ['browser', 'width', 'height', 'picture', 'document'];
   const positional = [];
   for (const word of words) {
     const option = /^--([a-z-]+)(?:=(.*))?$/.exec(word);
@@ -27,7 +28,7 @@ function parseArguments(words) {
       positional.push(word);
     } else if (['phone', 'whole-page', 'canvas'].includes(option[1]) && option[2] === undefined) {
       options[option[1]] = true;
-    } else if (['browser', 'width', 'height', 'picture', 'document'].includes(option[1]) && option[2]) {
+    } else if (valued.includes(option[1]) && option[2]) {
       options[option[1]] = option[2];
     } else {
       throw new Error(`unknown option ${word}`);
@@ -63,7 +64,8 @@ async function takePicture(options, browser) {
     await page.setViewport({ ...viewport, phone: options.phone });
     await page.goto(server.address(pageName));
     try {
-      await page.waitFor(() => document.getElementById('status').textContent !== '', startMilliseconds);
+      const started = () => document.getElementById('status').textContent !== '';
+      await page.waitFor(started, startMilliseconds);
     } catch (error) {
       throw new Error(`the page showed no status line: ${error.message}`);
     }
@@ -74,7 +76,8 @@ async function takePicture(options, browser) {
         await page.setViewport({ ...viewport, height, phone: options.phone });
         await page.evaluate(frames, 2);
       }
-      fs.writeFileSync(options.picture, await page.screenshot(options.canvas ? '#canvas' : undefined));
+      const picture = await page.screenshot(options.canvas ? '#canvas' : undefined);
+      fs.writeFileSync(options.picture, picture);
       written(options.picture);
     }
     if (options.document) {

@@ -47,7 +47,8 @@ async function launch(engine, findProgram, output) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), `tessaravine-${engine}-`));
   let browser;
   try {
-    browser = await puppeteer.launch({ headless: true, ...launchOptions(engine, findProgram, profile) });
+    const options = launchOptions(engine, findProgram, profile);
+    browser = await puppeteer.launch({ headless: true, ...options });
   } catch (error) {
     fs.rmSync(profile, { recursive: true, force: true });
     throw error;
@@ -81,7 +82,9 @@ class PuppeteerPage {
   setViewport({ width, height, phone = false, touch = false }) {
     const viewport = { width, height };
     if (phone) viewport.deviceScaleFactor = 3;
-    if (this.engine === 'chromium') Object.assign(viewport, { isMobile: phone, hasTouch: phone || touch });
+    if (this.engine === 'chromium') {
+      Object.assign(viewport, { isMobile: phone, hasTouch: phone || touch });
+    }
     return this.page.setViewport(viewport);
   }
 
@@ -123,8 +126,10 @@ class PuppeteerPage {
   async mouseMove(x, y, steps = 1) {
     const from = this.mouse;
     this.mouse = { x, y };
-    const captured = await this.page.evaluate(() => document.pointerLockElement !== null);
-    if (this.engine !== 'firefox' || !captured) return this.page.mouse.move(x, y, { steps });
+    const captured =
+      this.engine === 'firefox' &&
+      (await this.page.evaluate(() => document.pointerLockElement !== null));
+    if (!captured) return this.page.mouse.move(x, y, { steps });
     // Firefox measures a captured mouse's motion from the middle of the viewport, where it puts
     // the real cursor back after each motion. A WebDriver pointer is not put back, so the driver
     // puts it there before each step.
@@ -133,10 +138,8 @@ class PuppeteerPage {
       Math.floor(window.innerHeight / 2),
     ]);
     for (let step = 1; step <= steps; ++step) {
-      const dx = ((x - from.x) * step) / steps - ((x - from.x) * (step - 1)) / steps;
-      const dy = ((y - from.y) * step) / steps - ((y - from.y) * (step - 1)) / steps;
       await this.page.mouse.move(middleX, middleY);
-      await this.page.mouse.move(middleX + dx, middleY + dy);
+      await this.page.mouse.move(middleX + (x - from.x) / steps, middleY + (y - from.y) / steps);
     }
   }
 

@@ -136,7 +136,8 @@ class WebKitPage {
         failure = error;
       }
       if (Date.now() > deadline) {
-        throw new Error(`waited ${milliseconds} ms for ${fn}${failure ? `: ${failure.message}` : ''}`);
+        const last = failure ? `: ${failure.message}` : '';
+        throw new Error(`waited ${milliseconds} ms for ${fn}${last}`);
       }
       await new Promise((resolve) => setTimeout(resolve, 50));
     }
@@ -168,7 +169,8 @@ class WebKitPage {
   }
 
   key(type, key) {
-    return this.actions({ type: 'key', id: 'keyboard', actions: [{ type, value: webDriverKeys[key] || key }] });
+    const value = webDriverKeys[key] || key;
+    return this.actions({ type: 'key', id: 'keyboard', actions: [{ type, value }] });
   }
 
   keyDown(key) {

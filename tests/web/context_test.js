@@ -77,7 +77,8 @@ describe('a lost context and the end', () => {
     await page.close();
   });
 
-  it('after Esc the canvas keeps its place and size, and Start again runs the program afresh', async () => {
+  const endCase = 'after Esc the canvas keeps its place and size; Start again starts afresh';
+  it(endCase, async () => {
     // Tall enough to show the Start again button under the status line.
     const run = await web.openPage(session, { viewport: { width: 840, height: 1000 } });
     const page = run.page;
@@ -92,7 +93,8 @@ describe('a lost context and the end', () => {
     const startAgain = await page.evaluate(() => {
       const button = document.getElementById('start-again');
       const { left, top, width, height } = button.getBoundingClientRect();
-      return { hidden: button.hidden, x: left + width / 2, y: top + height / 2, text: button.textContent };
+      const middle = { x: left + width / 2, y: top + height / 2 };
+      return { hidden: button.hidden, text: button.textContent, ...middle };
     });
     assert.equal(startAgain.hidden, false);
     assert.equal(startAgain.text, 'Start again');

@@ -60,7 +60,8 @@ describe('the key buttons', () => {
     // finger's case is the forward one.
     const arrows = holder.everyArrow ? checks.arrows : checks.arrows.slice(0, 1);
     for (const arrow of arrows) {
-      it(`${buttonNames[arrow.key]} held by ${holder.name} flies the camera`, { skip: holder.lacks }, async () => {
+      const name = `${buttonNames[arrow.key]} held by ${holder.name} flies the camera`;
+      it(name, { skip: holder.lacks }, async () => {
         const run = await web.openPage(session, { viewport });
         await web.press(run, 'r', 3);
         await web.press(run, 's');
@@ -73,7 +74,8 @@ describe('the key buttons', () => {
       });
     }
 
-    it(`S, R and P pressed by ${holder.name} act as their keys`, { skip: holder.lacks }, async () => {
+    const name = `S, R and P pressed by ${holder.name} act as their keys`;
+    it(name, { skip: holder.lacks }, async () => {
       const run = await web.openPage(session, { viewport });
       const quads = await web.averageCoverage(run, web.wholeCanvas);
       await tap(run, 's');
@@ -97,7 +99,8 @@ describe('the key buttons', () => {
       const wireframe = await web.averageCoverage(run, web.wholeCanvas);
       await holder.up(run.page);
       const refilled = await web.averageCoverage(run, web.wholeCanvas);
-      assert.ok(wireframe < 0.4 * cubes && wireframe > 0.005, `cubes ${cubes}, wireframe ${wireframe}`);
+      const seen = `cubes ${cubes}, wireframe ${wireframe}`;
+      assert.ok(wireframe < 0.4 * cubes && wireframe > 0.005, seen);
       assert.ok(refilled > 0.8 * cubes, `cubes ${cubes}, refilled ${refilled}`);
       await web.endWithEsc(run, [session.version]);
     });

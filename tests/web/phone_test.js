@@ -8,7 +8,8 @@ const { describe, it } = require('node:test');
 const web = require('./page_session.js');
 
 const phone = { width: 390, height: 844, phone: true };
-// Where the whole canvas is shown 1:1 on a screen that takes fingers, a CSS pixel is a window pixel.
+// Where the whole canvas is shown 1:1 on a screen that takes fingers, a CSS pixel is a window
+// pixel.
 const touchScreen = { width: 840, height: 800, touch: true };
 
 // The layout as the visitor sees it: sizes in CSS pixels at the page's scale, the visual
@@ -16,11 +17,12 @@ const touchScreen = { width: 840, height: 800, touch: true };
 function layout() {
   const viewport = window.visualViewport;
   const canvas = document.getElementById('canvas').getBoundingClientRect();
+  const isText = (node) => node.nodeType === Node.TEXT_NODE && node.textContent.trim() !== '';
+  const holdsText = (element) => [...element.childNodes].some(isText);
   const texts = [...document.body.querySelectorAll('*')].filter(
-    (element) =>
-      element.getClientRects().length > 0 &&
-      [...element.childNodes].some((node) => node.nodeType === Node.TEXT_NODE && node.textContent.trim()),
+    (element) => element.getClientRects().length > 0 && holdsText(element),
   );
+  const fontSize = (element) => parseFloat(getComputedStyle(element).fontSize);
   return {
     screenWidth: Math.round(viewport.width * viewport.scale),
     layoutWidth: document.documentElement.clientWidth,
@@ -28,10 +30,11 @@ function layout() {
     viewportHeight: window.innerHeight,
     scale: viewport.scale,
     canvas: { left: canvas.left, top: canvas.top, width: canvas.width, height: canvas.height },
-    smallestText: Math.min(...texts.map((element) => parseFloat(getComputedStyle(element).fontSize))),
+    smallestText: Math.min(...texts.map(fontSize)),
     buttons: [...document.querySelectorAll('#keys button')].map((button) => {
       const box = button.getBoundingClientRect();
-      return { label: button.textContent, name: button.getAttribute('aria-label'), width: box.width, height: box.height };
+      const name = button.getAttribute('aria-label');
+      return { label: button.textContent, name, width: box.width, height: box.height };
     }),
   };
 }
@@ -109,7 +112,8 @@ describe('on a phone', () => {
       [0, 580, 20, 600],
       [780, 580, 800, 600],
     ]) {
-      assert.ok(web.shareNear(shot, shown(corner, shot), web.clearColour) > 0.95, `corner ${corner}`);
+      const share = web.shareNear(shot, shown(corner, shot), web.clearColour);
+      assert.ok(share > 0.95, `corner ${corner}`);
     }
     const covered = web.coverage(shot, shown(web.wholeCanvas, shot));
     assert.ok(covered > 0.1 && covered < 0.6, `objects cover ${covered} of the canvas`);
@@ -152,7 +156,8 @@ describe('on a phone', () => {
   // From 45 degrees, 44 notches reach 1 degree and 75 reach 120, as the wheel's test finds; a
   // notch is 10 window pixels of the fingers' distance, here 10 CSS pixels. Past a limit further
   // notches do nothing, so coming back by those counts shows the starting view again.
-  it('a pinch zooms in to 1 degree and out to 120, and no further', { skip: web.lacks.touch }, async () => {
+  const pinchCase = 'a pinch zooms in to 1 degree and out to 120, and no further';
+  it(pinchCase, { skip: web.lacks.touch }, async () => {
     const run = await web.openPage(session, { viewport: touchScreen });
     const page = run.page;
     const middle = { x: 400, y: 300 };

@@ -34,7 +34,8 @@ function expectSceneAt(picture, [left, top, width]) {
 it('pictures.sh --web saves the page on a phone and whole on a desktop', () => {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaravine-web-pictures-'));
   try {
-    execFileSync('bash', [script, '--web', folder, process.env.WEB_BUILD_DIR], { stdio: 'inherit' });
+    const command = [script, '--web', folder, process.env.WEB_BUILD_DIR];
+    execFileSync('bash', command, { stdio: 'inherit' });
     const phone = PNG.sync.read(fs.readFileSync(path.join(folder, 'web_phone.png')));
     const desktop = PNG.sync.read(fs.readFileSync(path.join(folder, 'web_desktop.png')));
 
@@ -45,7 +46,8 @@ it('pictures.sh --web saves the page on a phone and whole on a desktop', () => {
     assert.equal(desktop.width, 1280);
     assert.ok(desktop.height > 700, `the whole page is ${desktop.height} pixels tall`);
     expectSceneAt(desktop, [0, 0, 800]);
-    assert.ok(web.shareNear(desktop, [820, 0, 1280, 600], [27, 31, 31]) > 0.99, 'the page beside the canvas');
+    // Beside the canvas, the page's own background.
+    assert.ok(web.shareNear(desktop, [820, 0, 1280, 600], [27, 31, 31]) > 0.99);
   } finally {
     fs.rmSync(folder, { recursive: true, force: true });
   }

@@ -58,7 +58,8 @@ describe('the wheel and the mouse', () => {
 
   // Turning 10 degrees right moves the light cube's left side from x 579 to about x 410, over a
   // patch that was clear of it; the cube is nearer than anything else there.
-  it('the mouse turns the view once a click captures it', { skip: web.lacks.capturedMotion }, async () => {
+  const turnCase = 'the mouse turns the view once a click captures it';
+  it(turnCase, { skip: web.lacks.capturedMotion }, async () => {
     const run = await web.openPage(session);
     const page = run.page;
     const patch = [520, 20, 560, 60];
