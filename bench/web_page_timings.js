@@ -1,15 +1,13 @@
-// Times the web page in headless Chromium: navigation to the first frame, and the frame's cost
-// against a clear-only frame on the same page's WebGL 2 context, each timed with performance.now()
-// around a finish. It serves the page and starts the browser as the browser tests do, with their
-// pinned puppeteer-core, which the web build installs into its tree:
-//   NODE_PATH=build/web/tests/web/client/node_modules node bench/web_page_timings.js build/web \
-//     [LOADS [FRAMES]]
+// Times the web page in headless Chromium (or the engine BROWSER names): navigation to the first
+// frame, and the frame's cost against a clear-only frame on the same page's WebGL 2 context, each
+// timed with performance.now() around a finish. It serves the page and starts the browser through
+// the browser driver, whose pinned client the web build installs into its tree:
+//   NODE_PATH=build/web/browser_driver/client/node_modules node bench/web_page_timings.js \
+//     build/web [LOADS [FRAMES]]
 'use strict';
 
-const fs = require('node:fs');
-const os = require('node:os');
-const path = require('node:path');
-const { launchBrowser, serve } = require('../tests/web/page_session.js');
+const { launchBrowser } = require('../browser_driver/browsers.js');
+const { servePage } = require('../browser_driver/page_server.js');
 
 const [folder, loads = '5', frames = '200'] = process.argv.slice(2);
 
@@ -71,40 +69,36 @@ function median(values) {
 }
 
 async function main() {
-    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaravine-timings-'));
-    const browser = await launchBrowser(profile);
-    const server = await serve(folder, isolation);
-    const address = `http://127.0.0.1:${server.address().port}/Tessaravine_Colors.html`;
+    const browser = await launchBrowser(process.env.BROWSER || 'chromium');
+    const server = await servePage(folder, isolation);
+    const address = server.address('Tessaravine_Colors.html', [[instrument]]);
     const firstFrames = [];
     const costs = {};
     for (let load = 0; load < Number(loads); ++load) {
-        // A fresh context each time, so no load finds the files in a cache.
-        const context = await browser.createBrowserContext();
-        const page = await context.newPage();
+        // A new page each time; the server forbids caching, so no load finds the files in a cache.
+        const page = await browser.newPage();
         await page.setViewport({ width: 900, height: 800 });
-        await page.evaluateOnNewDocument(instrument);
         await page.goto(address);
-        await page.waitForFunction(() => window.pageTimings.firstFrame !== null, { timeout: 60000 });
+        await page.waitFor(() => window.pageTimings.firstFrame !== null, 60000);
         firstFrames.push(await page.evaluate(() => window.pageTimings.firstFrame));
         if (load === 0) {
             for (const [name, keys] of [['mode 1 quads', []], ['mode 4 cubes', ['r', 'r', 'r', 's']]]) {
-                for (const key of keys) await page.keyboard.press(key);
+                for (const key of keys) await page.press(key);
                 await page.evaluate(() => {
                     Object.assign(window.pageTimings, { frames: [], clears: [], timing: true });
                 });
-                await page.waitForFunction((count) => window.pageTimings.clears.length >= count,
-                    { timeout: 120000 }, Number(frames));
+                await page.waitFor((count) => window.pageTimings.clears.length >= count, 120000,
+                    Number(frames));
                 costs[name] = await page.evaluate(() => {
                     window.pageTimings.timing = false;
                     return { frames: window.pageTimings.frames, clears: window.pageTimings.clears };
                 });
             }
         }
-        await context.close();
+        await page.close();
     }
     await browser.close();
-    server.close();
-    fs.rmSync(profile, { recursive: true, force: true });
+    await server.close();
     console.log(`navigation to first frame: median ${median(firstFrames).toFixed(0)} ms over ` +
         `${firstFrames.length} loads (${firstFrames.map((t) => t.toFixed(0)).join(', ')})`);
     for (const [name, { frames: frameTimes, clears }] of Object.entries(costs)) {

@@ -52,6 +52,7 @@ function(tessaravine_web_page target)
   set(web_libraries
       ${PROJECT_SOURCE_DIR}/web/browser_frames.js
       ${PROJECT_SOURCE_DIR}/web/browser_input.js
+      ${PROJECT_SOURCE_DIR}/web/touch_input.js
       ${PROJECT_SOURCE_DIR}/web/polygon_mode.js)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${written} ${resources} ${web_libraries})
   list(TRANSFORM web_libraries PREPEND --js-library=)
@@ -61,14 +62,20 @@ function(tessaravine_web_page target)
     "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/${program_data_folder}@/${program_data_folder}"
     # Only the event poll waits, and only main and the frame step are on the way to it.
     -sASYNCIFY -sASYNCIFY_IMPORTS=[glfwPollEvents] -sASYNCIFY_IGNORE_INDIRECT
-    -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[installBrowserInput]
+    -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[installBrowserInput,installTouchInput]
     # main's return ends the runtime, so the page learns the exit status.
     -sEXIT_RUNTIME
     -sALLOW_MEMORY_GROWTH
     -sENVIRONMENT=web)
 
-  add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/web/Tessaravine_Colors.html
-            $<TARGET_FILE_DIR:${target}>
+  # The page beside the program's files, copied again whenever it changes, relinked or not.
+  set(page ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/Tessaravine_Colors.html)
+  add_custom_command(
+    OUTPUT ${page}
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/Tessaravine_Colors.html ${page}
+    DEPENDS ${PROJECT_SOURCE_DIR}/web/Tessaravine_Colors.html
+    COMMENT "Copying the page"
     VERBATIM)
+  add_custom_target(web_page_document DEPENDS ${page})
+  add_dependencies(${target} web_page_document)
 endfunction()

@@ -4,15 +4,18 @@
 # screenshot of its window and prints the picture's path. With --windows it does the same with
 # the Windows program, cross-built with MinGW-w64 and run under Wine. With --web it builds the
 # WebGL 2 page and serves it on 127.0.0.1; without a display it takes a screenshot of the page in
-# headless Chromium.
+# headless Chromium, or in the browser BROWSER names (chromium, firefox or webkit).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
 
 if [ "${1:-}" = "--web" ]; then
   source scripts/web.sh
-  install_missing_packages "${web_packages[@]}"
-  run_web_page
+  browser=${BROWSER:-chromium}
+  browser_package_list=$(web_browser_packages "$browser")
+  read -ra browser_packages <<<"$browser_package_list"
+  install_missing_packages "${web_packages[@]}" "${browser_packages[@]}"
+  run_web_page "$browser"
   exit
 fi
 if [ "${1:-}" = "--windows" ]; then

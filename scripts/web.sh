@@ -1,14 +1,29 @@
-# Shared by the run and test scripts: the web build's packages, its dependencies built for
-# Emscripten into build/web-deps (kept there, so later runs reuse them), and the page served on
-# 127.0.0.1.
+# Shared by the run, test and package scripts: the web build's packages, its dependencies built
+# for Emscripten into build/web-deps (kept there, so later runs reuse them), and the page served,
+# opened and pictured through the browser driver (browser_driver/).
 # The scripts that source this file use its variables and pass its functions their arguments.
 # shellcheck disable=SC2034,SC2120
 
-# What building the page and opening it in headless Chromium needs on Debian 12, and what its
-# tests need beyond that. npm, which the browser tests' client is installed with, comes with
-# Node.js.
-web_packages=(cmake make emscripten node-acorn nodejs python3 libstb-dev chromium)
-web_test_packages=(libglm-dev googletest glslang-tools)
+# What building the page needs on Debian 12. npm, which installs the browser driver's client, comes
+# with Node.js.
+web_packages=(cmake make emscripten node-acorn nodejs libstb-dev)
+# What the page's tests need beyond that: the three browsers they open it in, Chromium, Firefox and
+# WebKit's MiniBrowser with its WebDriver, GoogleTest's source, glm and the reference compiler.
+web_test_packages=(libglm-dev googletest glslang-tools chromium firefox-esr webkit2gtk-driver)
+
+# Prints the Debian packages that the browser named (chromium, firefox or webkit) opens the page
+# with, or fails, saying so, for another name. WebKit draws on an X display, Xvfb where none is set.
+web_browser_packages() {
+  case $1 in
+    chromium) echo chromium ;;
+    firefox) echo firefox-esr ;;
+    webkit) echo webkit2gtk-driver xvfb xauth ;;
+    *)
+      echo "The page opens in chromium, firefox or webkit, not in \"$1\"" >&2
+      return 1
+      ;;
+  esac
+}
 
 web_deps_dir=build/web-deps
 web_prefix=$web_deps_dir/prefix
@@ -28,73 +43,49 @@ build_web_test_dependencies() {
     >/dev/null
   cmake --build "$web_deps_dir/googletest-build" -j "$(nproc)" >/dev/null
   cmake --install "$web_deps_dir/googletest-build" >/dev/null
-  cp -r /usr/include/glm "$web_prefix/include/"
+  copy_headers "$web_prefix/include" /usr/include/glm
   touch "$stamp"
 }
 
 # stb is header-only: Debian's header serves the web build as it is.
 configure_web_build() {
-  mkdir -p "$web_prefix/include/stb"
-  cp /usr/include/stb/stb_image.h "$web_prefix/include/stb/"
+  copy_headers "$web_prefix/include/stb" /usr/include/stb/stb_image.h
   cmake --preset web "$@" >/dev/null
 }
 
-# Serves a folder holding the page, build/web unless one is named, on a free port of 127.0.0.1 in
-# the background; sets web_server_pid and web_address. Python's server gives .wasm files the
-# application/wasm type that browsers need.
-start_web_server() {
-  local folder=${1:-build/web}
-  local port
-  port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-  python3 -m http.server --bind 127.0.0.1 --directory "$folder" "$port" >/dev/null 2>&1 &
-  web_server_pid=$!
-  web_address=http://127.0.0.1:$port/Tessaravine_Colors.html
-  for _ in $(seq 100); do
-    python3 -c 'import sys, urllib.request; urllib.request.urlopen(sys.argv[1])' "$web_address" \
-      2>/dev/null && return 0
-    sleep 0.1
-  done
-  echo "The web server did not start" >&2
-  return 1
+# Runs one of the browser driver's programs with Node, with the client that the web build in the
+# folder named first installed (its target browser_driver_client).
+web_driver() {
+  local build=$1 program=$2
+  shift 2
+  NODE_PATH=$(realpath "$build")/browser_driver/client/node_modules node "browser_driver/$program" "$@"
 }
 
 # Builds the page and serves it. With a display it prints the address and serves until Ctrl-C;
-# without one it opens the page in headless Chromium, saves a screenshot of the canvas after a few
-# seconds of the program running, and stops the server.
+# without one it opens the page in the browser named (headless, or WebKit on a private X server),
+# saves a screenshot of its canvas once the program has drawn its first frames, and prints the
+# picture's path only once the picture is there.
 run_web_page() {
+  local browser=$1
   configure_web_build -DTESSARAVINE_BUILD_TESTS=OFF
-  cmake --build build/web -j "$(nproc)" --target Tessaravine_Colors
-  start_web_server
-  on_exit 'kill "$web_server_pid" 2>/dev/null'
+  cmake --build build/web -j "$(nproc)" --target Tessaravine_Colors browser_driver_client
   if [ -n "${DISPLAY:-}" ]; then
-    echo "Serving the page at $web_address (Ctrl-C stops)"
-    wait "$web_server_pid"
+    web_driver build/web serve_page.js build/web
     return
   fi
-  echo "No display is set: opening the page in headless Chromium and taking a screenshot."
-  rm -f build/web/screenshot.png
-  headless_page "$web_address" --screenshot="$PWD/build/web/screenshot.png" >/dev/null
-  echo "Screenshot: $PWD/build/web/screenshot.png"
-}
-
-# Opens the page at an address in headless Chromium, with SwiftShader's WebGL 2, and lets three
-# seconds of Chromium's virtual time pass before it does what the other arguments ask:
-# --screenshot=FILE saves the canvas, --dump-dom prints the page's document.
-headless_page() {
-  local address=$1
-  shift
-  local profile
-  profile=$(mktemp -d)
-  # Chromium refuses to start as root unless its sandbox is off; users are never root.
-  local sandbox=()
-  [ "$(id -u)" -eq 0 ] && sandbox=(--no-sandbox)
-  # The canvas is the page's top-left 800 x 600, so a window of that size shows it alone. The
-  # background services are off: this machine may have no network, and they would try it.
-  local status=0
-  chromium --headless=new "${sandbox[@]}" --use-angle=swiftshader --enable-unsafe-swiftshader \
-    --disable-gpu --disable-quic --no-first-run --disable-background-networking \
-    --disable-component-update --disable-sync --user-data-dir="$profile" --hide-scrollbars \
-    --window-size=800,600 --virtual-time-budget=3000 "$@" "$address" 2>/dev/null || status=$?
-  rm -rf "$profile"
-  return "$status"
+  echo "No display is set: opening the page in $browser and taking a screenshot."
+  [ "$browser" = webkit ] && start_private_display
+  local picture=$PWD/build/web/screenshot.png
+  rm -f "$picture"
+  # Wide enough for the canvas at its full size beside a scroll bar.
+  if ! web_driver build/web page_picture.js build/web --browser="$browser" --width=840 --height=800 \
+    --canvas --picture="$picture"; then
+    echo "No screenshot of the page: $browser could not take one (its words are above)" >&2
+    return 1
+  fi
+  if [ ! -s "$picture" ]; then
+    echo "No screenshot of the page: nothing was written to $picture" >&2
+    return 1
+  fi
+  echo "Screenshot: $picture"
 }

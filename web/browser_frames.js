@@ -3,7 +3,7 @@
 // for the browser's next animation frame (through Asyncify, so main's loop and scope stay as they
 // are); the input callbacks run during that wait.
 mergeInto(LibraryManager.library, {
-  glfwPollEvents__deps: ['$Asyncify', '$callUserCallback', 'exit'],
+  glfwPollEvents__deps: ['$Asyncify', '$callUserCallback', 'exit', '$GL'],
   glfwPollEvents: function() {
     return Asyncify.handleSleep(function(wakeUp) {
       // Emscripten ends the runtime with main's status only when main returns without having
@@ -19,7 +19,13 @@ mergeInto(LibraryManager.library, {
           },
         };
       }
-      requestAnimationFrame(function() {
+      // While the browser has taken the GL context away, every GL call would fail: the program
+      // sleeps on until the context comes back, and the page starts it afresh then.
+      requestAnimationFrame(function wakeUpOnceDrawable() {
+        if (GLctx.isContextLost()) {
+          requestAnimationFrame(wakeUpOnceDrawable);
+          return;
+        }
         callUserCallback(wakeUp);
       });
     });

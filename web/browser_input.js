@@ -1,7 +1,25 @@
 // Where a browser's input differs from the desktop's, Emscripten's GLFW handlers are replaced
 // before glfwInit installs them, so the program's callbacks get what they get on the desktop.
 mergeInto(LibraryManager.library, {
-  installBrowserInput__deps: ['$GLFW', '$Browser'],
+  // The desktop program captures the cursor from start-up and turns the camera with its motion
+  // only; a page captures it on a click. The captured cursor moves on from where the last capture
+  // left it, as the desktop's disabled cursor keeps an unbounded position of its own, so a new
+  // capture never jumps; a finger's drag moves the same cursor (touch_input.js). It starts at the
+  // window centre.
+  $browserCursor: {
+    x: 400,
+    y: 300,
+    // Moves the cursor by dx, dy window pixels and hands the program its new position.
+    moveBy: function(dx, dy) {
+      if (!GLFW.active || !GLFW.active.cursorPosFunc) return;
+      browserCursor.x += dx;
+      browserCursor.y += dy;
+      {{{ makeDynCall('vidd', 'GLFW.active.cursorPosFunc') }}}(
+          GLFW.active.id, browserCursor.x, browserCursor.y);
+    },
+  },
+
+  installBrowserInput__deps: ['$GLFW', '$Browser', '$browserCursor'],
   installBrowserInput__postset: '_installBrowserInput();',
   installBrowserInput: function() {
     function captured() {
@@ -29,18 +47,19 @@ mergeInto(LibraryManager.library, {
       keydown(event);
     };
 
-    // The desktop program captures the cursor from start-up and turns the camera with its motion
-    // only; a page captures it on a click. Motion before a capture turns nothing, and the captured
-    // cursor moves on from where the last capture left it, as the desktop's disabled cursor keeps
-    // an unbounded position of its own, so a new capture never jumps. It starts at the window
-    // centre.
-    var cursorX = 400;
-    var cursorY = 300;
+    // Every key is let go when the window loses the focus, as on the desktop. Emscripten's GLFW
+    // hears that on the window's capture phase, where each element of the page losing the focus
+    // is heard too, as a button does when another is pressed: only the window's own loss counts.
+    var blur = GLFW.onBlur;
+    GLFW.onBlur = function(event) {
+      if (event.target === window) blur(event);
+    };
+
+    // Motion before a capture turns nothing. Emscripten's GLFW hands this handler a finger's
+    // motion too, which touch_input.js turns into the cursor's itself.
     GLFW.onMousemove = function(event) {
-      if (!GLFW.active || !GLFW.active.cursorPosFunc || !captured()) return;
-      cursorX += event.movementX;
-      cursorY += event.movementY;
-      {{{ makeDynCall('vidd', 'GLFW.active.cursorPosFunc') }}}(GLFW.active.id, cursorX, cursorY);
+      if (event.type != 'mousemove' || !captured()) return;
+      browserCursor.moveBy(event.movementX, event.movementY);
     };
 
     // A browser's wheel counts scrolling up as a negative deltaY in pixels, lines or pages; GLFW's

@@ -1,5 +1,6 @@
-// The web page of the unpacked web zip as headless Chromium showed it: its picture after a few
-// seconds of the page's time, and its document, saved by web_zip_test.sh.
+// The web page of the unpacked web zip as headless Chromium showed it once the program had drawn
+// its first frames: its picture and its document, saved through the browser driver by
+// web_zip_test.sh.
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
@@ -36,9 +37,10 @@ Screenshot loadPng(const char* path) {
 
 TEST(WebPage, ShowsTheSceneOnTheClearColour) {
     Screenshot shot = loadPng(WEB_PAGE_PICTURE);
-    ASSERT_GE(shot.width, canvasLeft + canvasWidth) << "no picture at " << WEB_PAGE_PICTURE;
-    ASSERT_GE(shot.height, canvasTop + canvasHeight);
-    // Before its first frame the canvas is transparent and shows the page's own dark background.
+    ASSERT_TRUE(shot.width >= canvasLeft + canvasWidth && shot.height >= canvasTop + canvasHeight)
+        << "the picture at " << WEB_PAGE_PICTURE << " is " << shot.width << " x " << shot.height
+        << " pixels (0 x 0: none could be read), too small for the whole canvas";
+    // Before its first frame the canvas shows the page's dark background for it.
     EXPECT_GT(shot.shareNear(canvasLeft, canvasTop, canvasLeft + 40, canvasTop + 30, clearColour,
                              screenTolerance),
               0.99)

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The web zip as a site's owner meets it: web_zip_test.sh ZIP FOLDER PICTURE DOCUMENT PAGE_TESTS
-# unpacks ZIP into a fresh FOLDER, checks that it holds the page's files and nothing else, serves
-# them on 127.0.0.1 and opens the page in headless Chromium, as the run command does, which saves
-# its picture as PICTURE and its document as DOCUMENT after a few seconds of the page's time;
-# PAGE_TESTS checks both.
+# unpacks ZIP into a fresh FOLDER, checks that it holds the page's files and nothing else, and has
+# the browser driver serve them on 127.0.0.1 and open the page in headless Chromium, as the run
+# command does, which saves its picture as PICTURE and its document as DOCUMENT once the program has
+# drawn its first frames; PAGE_TESTS checks both. NODE_PATH names the driver's client.
 set -euo pipefail
 zip=$1 folder=$2 picture=$3 document=$4 page_tests=$5
 top=$(basename "$zip" .zip)
@@ -20,9 +20,9 @@ if ! diff -u <(echo "$expected") <(cd "$folder" && find . -mindepth 1 | sed 's|^
   exit 1
 fi
 
-source "$root/scripts/web.sh"
-start_web_server "$folder/$top"
-trap 'kill "$web_server_pid" 2>/dev/null' EXIT
-headless_page "$web_address" --screenshot="$picture" >/dev/null
-headless_page "$web_address" --dump-dom >"$document"
+if ! node "$root/browser_driver/page_picture.js" "$folder/$top" --picture="$picture" \
+  --document="$document"; then
+  echo "The browser driver took no picture of the unpacked page (its words and Chromium's are above)."
+  exit 1
+fi
 "$page_tests"

@@ -1,21 +1,20 @@
-// Serves the web build on 127.0.0.1, drives its page in headless Chromium and reads its canvas.
+// Drives the web build's page in the engine BROWSER names, through the browser driver, and reads
+// its canvas.
 'use strict';
 
 const assert = require('node:assert/strict');
-const fs = require('node:fs');
-const http = require('node:http');
-const os = require('node:os');
-const path = require('node:path');
 const { PNG } = require('pngjs');
-const puppeteer = require('puppeteer-core');
 const { after, before } = require('node:test');
+const { launchBrowser, lacks } = require('../../browser_driver/browsers.js');
+const { servePage } = require('../../browser_driver/page_server.js');
 
+const engine = process.env.BROWSER;
 const pageName = 'Tessaravine_Colors.html';
 const endedWithZero = 'Tessaravine_Colors has ended with status 0.';
 const endedWithMinusOne = 'Tessaravine_Colors has ended with status -1.';
 
 // The clear colour (0.2, 0.3, 0.3) and the light cube's colour, as the desktop window shows them;
-// SwiftShader rounds 0.3 x 255 either way, as llvmpipe does.
+// SwiftShader and Mesa's llvmpipe, under the three engines, round 0.3 x 255 either way.
 const clearColour = [51, 76, 76];
 const lightCube = [253, 244, 242];
 const tolerance = 3;
@@ -23,107 +22,20 @@ const tolerance = 3;
 // Long enough for the page's start on a busy two-core machine.
 const startMilliseconds = 60000;
 
-const contentTypes = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript',
-  '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream',
-};
-
-// The web build's folder, served as it is: only its own files, nothing above it. headers go with
-// every file.
-function serve(folder, headers = {}) {
-  const root = path.resolve(folder);
-  const server = http.createServer((request, response) => {
-    let name;
-    try {
-      name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
-    } catch {
-      response.writeHead(400).end();
-      return;
-    }
-    const file = path.resolve(root, '.' + name);
-    const inside = path.relative(root, file);
-    if (inside.startsWith('..') || path.isAbsolute(inside)) {
-      response.writeHead(403).end();
-      return;
-    }
-    fs.readFile(file, (error, body) => {
-      if (error) {
-        response.writeHead(404).end();
-        return;
-      }
-      const type = contentTypes[path.extname(file)] || 'application/octet-stream';
-      response
-        .writeHead(200, { 'Content-Type': type, 'Cache-Control': 'no-store', ...headers })
-        .end(body);
-    });
-  });
-  return new Promise((resolve, reject) => {
-    server.once('error', reject);
-    server.listen(0, '127.0.0.1', () => resolve(server));
-  });
-}
-
-// The browser named by the CHROMIUM setting, or else the first chromium on PATH.
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const folder of (process.env.PATH || '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      const candidate = path.join(folder, name);
-      try {
-        fs.accessSync(candidate, fs.constants.X_OK);
-        return candidate;
-      } catch {
-        // Not in this folder; the next one may have it.
-      }
-    }
-  }
-  throw new Error('no chromium on PATH; set CHROMIUM to the browser to test with');
-}
-
-// Headless Chromium with SwiftShader's WebGL 2 and a profile of its own in userDataDir.
-function launchBrowser(userDataDir) {
-  const args = [
-    '--use-angle=swiftshader',
-    '--enable-unsafe-swiftshader',
-    // The machine has no network beyond the package registries: Chromium's own connections
-    // would only be refused.
-    '--disable-quic',
-    '--no-first-run',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--disable-sync',
-  ];
-  // Chromium refuses to start as root with its sandbox on; users are not root.
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  return puppeteer.launch({
-    executablePath: findChromium(),
-    headless: true,
-    // Over a pipe, the browser ends with this process even when it is killed.
-    pipe: true,
-    userDataDir,
-    args,
-  });
-}
-
 // One browser and the server of the page, shared by the tests of one file.
 async function startSession() {
-  const server = await serve(process.env.WEB_BUILD_DIR);
-  const origin = `http://127.0.0.1:${server.address().port}`;
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaravine-web-'));
-  const stop = async (browser) => {
-    if (browser) await browser.close();
-    await new Promise((resolve) => server.close(resolve));
-    fs.rmSync(profile, { recursive: true, force: true });
-  };
+  const server = await servePage(process.env.WEB_BUILD_DIR);
   let browser;
   try {
-    browser = await launchBrowser(profile);
-    const version = await expectedVersionLine(browser);
-    return { browser, origin, version, close: () => stop(browser) };
+    browser = await launchBrowser(engine);
+    const { version, polygonMode } = await browserWebGl(browser);
+    return { browser, server, version, polygonMode };
   } catch (error) {
-    await stop(browser);
+    if (browser) {
+      console.error(`What ${engine} printed:\n${browser.output.text()}`);
+      await browser.close();
+    }
+    await server.close();
     throw error;
   }
 }
@@ -132,8 +44,33 @@ async function startSession() {
 function useSession() {
   const session = {};
   before(async () => Object.assign(session, await startSession()));
-  after(() => session.close?.());
+  after(async () => {
+    await session.browser?.close();
+    await session.server?.close();
+  });
   return session;
+}
+
+// Runs in the page before its own scripts: keeps every line the page logs and every error it
+// leaves uncaught, across the reloads of the same opening (key names it), in window.pageRecord.
+function recordPage(key) {
+  const stored = sessionStorage.getItem(key);
+  const record = (window.pageRecord = stored ? JSON.parse(stored) : { console: [], errors: [] });
+  const keep = () => sessionStorage.setItem(key, JSON.stringify(record));
+  const log = console.log;
+  console.log = function (...args) {
+    record.console.push(args.map(String).join(' '));
+    keep();
+    return log.apply(this, args);
+  };
+  window.addEventListener('error', (event) => {
+    record.errors.push(String(event.error ?? event.message));
+    keep();
+  });
+  window.addEventListener('unhandledrejection', (event) => {
+    record.errors.push(String(event.reason));
+    keep();
+  });
 }
 
 // Runs in the page before its own scripts: hides WEBGL_polygon_mode from every WebGL 2 context,
@@ -186,9 +123,10 @@ function watchPointerLock() {
   };
 }
 
-// Headless Chromium refuses the program's capture at start-up as a user's browser does, but now
-// and then (about one page in fifteen) grants it without a click. Every test starts from the page
-// a user sees, the mouse free until the first click, so such a capture is given back.
+// A headless browser refuses the program's capture at start-up as a user's browser does, but now
+// and then (Chromium about one page in fifteen, and after a click that reloads the page) grants it
+// without a click on the canvas. Every test starts from the page a user sees, the mouse free until
+// the first click, so such a capture is given back.
 function freeTheMouse() {
   return (async () => {
     await Promise.all(window.pointerLockAnswers);
@@ -226,29 +164,33 @@ function removeBeforeMain(files) {
   });
 }
 
-// Opens the page in a new tab and waits for its program's first frames. Options: hide the
-// polygon mode extension (hidePolygonMode: true) or WebGL 2 itself (hideWebGl2: true), remove
-// files before main (removeFiles: [...]).
+let openings = 0;
+
+// Opens the page and waits for its program's first frames. Options: hide the polygon mode
+// extension (hidePolygonMode: true) or WebGL 2 itself (hideWebGl2: true), remove files before main
+// (removeFiles: [...]), more scripts to run before the page's own (preludes: [[fn, ...args]]), the
+// viewport ({ width, height, phone }; 840 x 800 by default, room for the whole 800 x 600 canvas).
 async function openPage(session, options = {}) {
   const page = await session.browser.newPage();
-  await page.setViewport({ width: 840, height: 800 });
-  const run = { page, console: [], errors: [] };
-  page.on('console', (message) => {
-    if (message.type() === 'log') run.console.push(message.text());
-  });
-  page.on('pageerror', (error) => run.errors.push(String(error)));
-  await page.evaluateOnNewDocument(options.hidePolygonMode ? hidePolygonMode : watchPolygonMode);
-  await page.evaluateOnNewDocument(watchPointerLock);
-  if (options.hideWebGl2) await page.evaluateOnNewDocument(hideWebGl2);
-  if (options.removeFiles) await page.evaluateOnNewDocument(removeBeforeMain, options.removeFiles);
-  await page.goto(`${session.origin}/${pageName}`);
-  await page.waitForFunction(() => document.getElementById('status').textContent !== '', {
-    timeout: startMilliseconds,
-  });
-  run.canvas = await page.$('#canvas');
+  await page.setViewport(options.viewport ?? { width: 840, height: 800 });
+  const preludes = [
+    [recordPage, `tessaravine-test-${++openings}`],
+    [options.hidePolygonMode ? hidePolygonMode : watchPolygonMode],
+    [watchPointerLock],
+  ];
+  if (options.hideWebGl2) preludes.push([hideWebGl2]);
+  if (options.removeFiles) preludes.push([removeBeforeMain, options.removeFiles]);
+  preludes.push(...(options.preludes ?? []));
+  await page.goto(session.server.address(pageName, preludes));
+  await waitForStart(page);
+  return { page };
+}
+
+// Waits for the program's first status line and its first frames, with the mouse free.
+async function waitForStart(page) {
+  await page.waitFor(() => document.getElementById('status').textContent !== '', startMilliseconds);
   await frames(page, 5);
   await page.evaluate(freeTheMouse);
-  return run;
 }
 
 // Waits for count animation frames of the page; the program draws one on each.
@@ -264,35 +206,44 @@ function frames(page, count) {
   );
 }
 
+// What the page has logged and left uncaught since it was opened: { console, errors }.
+function pageRecord(run) {
+  return run.page.evaluate(() => window.pageRecord);
+}
+
 async function statusLines(page) {
-  const text = await page.$eval('#status', (status) => status.textContent);
+  const text = await page.evaluate(() => document.getElementById('status').textContent);
   return text.split('\n').filter((line) => line !== '');
 }
 
 function waitForStatusLine(page, line) {
-  return page.waitForFunction(
+  return page.waitFor(
     (line) => document.getElementById('status').textContent.split('\n').includes(line),
-    { timeout: startMilliseconds },
+    startMilliseconds,
     line,
   );
 }
 
-// The version line the program must print: what Emscripten's glGetString(GL_VERSION) makes of the
-// same browser's WebGL 2 version, asked here directly.
-async function expectedVersionLine(browser) {
+// What the program must print as its version line: what Emscripten's glGetString(GL_VERSION)
+// makes of the same browser's WebGL 2 version, asked here directly; and whether the browser offers
+// WEBGL_polygon_mode.
+async function browserWebGl(browser) {
   const page = await browser.newPage();
-  const version = await page.evaluate(() => {
+  const answer = await page.evaluate(() => {
     const gl = document.createElement('canvas').getContext('webgl2');
-    return `OpenGL ES 3.0 (${gl.getParameter(gl.VERSION)})`;
+    return {
+      version: `OpenGL ES 3.0 (${gl.getParameter(gl.VERSION)})`,
+      polygonMode: gl.getSupportedExtensions().includes('WEBGL_polygon_mode'),
+    };
   });
   await page.close();
-  return version;
+  return answer;
 }
 
 // The canvas as the page shows it, a few frames after the last input.
 async function settled(run) {
   await frames(run.page, 4);
-  return PNG.sync.read(await run.canvas.screenshot({ type: 'png' }));
+  return PNG.sync.read(await run.page.screenshot('#canvas'));
 }
 
 function near(shot, x, y, colour, within) {
@@ -342,19 +293,18 @@ function lightCubeBox(shot) {
 
 async function press(run, key, times = 1) {
   for (let i = 0; i < times; ++i) {
-    await run.page.keyboard.press(key);
+    await run.page.press(key);
     await frames(run.page, 2);
   }
 }
 
-// Ends the program with Esc on the uncaptured page, as a user would, and checks that it ended
-// cleanly: status 0, nothing printed but the lines expected, no error on the page.
+// Ends the program with Esc on the uncaptured page, as a user would, checks that it ended cleanly
+// (status 0, nothing printed but the lines expected, no error on the page) and leaves the page.
 async function endWithEsc(run, printed) {
-  await run.page.keyboard.press('Escape');
+  await run.page.press('Escape');
   await waitForStatusLine(run.page, endedWithZero);
   assert.deepStrictEqual(await statusLines(run.page), [...printed, endedWithZero]);
-  assert.deepStrictEqual(run.console, printed);
-  assert.deepStrictEqual(run.errors, []);
+  assert.deepStrictEqual(await pageRecord(run), { console: printed, errors: [] });
   await run.page.close();
 }
 
@@ -369,17 +319,20 @@ module.exports = {
   endWithEsc,
   endedWithMinusOne,
   endedWithZero,
+  engine,
   frames,
-  launchBrowser,
+  lacks: lacks[engine] ?? {},
   lightCube,
   lightCubeBox,
   openPage,
+  pageRecord,
   press,
-  serve,
   settled,
   shareNear,
-  useSession,
+  startMilliseconds,
   statusLines,
+  useSession,
+  waitForStart,
   waitForStatusLine,
   wholeCanvas,
 };

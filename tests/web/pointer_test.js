@@ -1,4 +1,4 @@
-// The page's program in headless Chromium: the wheel's zoom, the mouse capture and its turn.
+// The page's program: the wheel's zoom, the mouse capture and its turn.
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -9,9 +9,9 @@ const web = require('./page_session.js');
 // scroll up, away from the user. Each notch waits for the last: the browser would merge notches
 // sent together into one event.
 async function scroll(run, notches) {
-  await run.page.mouse.move(400, 300);
+  await run.page.mouseMove(400, 300);
   for (let i = 0; i < Math.abs(notches); ++i) {
-    await run.page.mouse.wheel({ deltaY: Math.sign(notches) * 100 });
+    await run.page.wheel(Math.sign(notches) * 100);
   }
 }
 
@@ -44,9 +44,22 @@ describe('the wheel and the mouse', () => {
     await web.endWithEsc(run, [session.version]);
   });
 
+  it('a click captures the mouse, and Esc first gives it back', async () => {
+    const run = await web.openPage(session);
+    const page = run.page;
+    await page.click(500, 300);
+    await page.waitFor(() => document.pointerLockElement?.id === 'canvas', web.startMilliseconds);
+    await page.press('Escape');
+    await page.waitFor(() => document.pointerLockElement === null, web.startMilliseconds);
+    await web.frames(page, 4);
+    assert.deepStrictEqual(await web.statusLines(page), [session.version]);
+    await web.endWithEsc(run, [session.version]);
+  });
+
   // Turning 10 degrees right moves the light cube's left side from x 579 to about x 410, over a
   // patch that was clear of it; the cube is nearer than anything else there.
-  it('the mouse turns the view once a click captures it, and Esc first gives it back', async () => {
+  const turnCase = 'the mouse turns the view once a click captures it';
+  it(turnCase, { skip: web.lacks.capturedMotion }, async () => {
     const run = await web.openPage(session);
     const page = run.page;
     const patch = [520, 20, 560, 60];
@@ -54,26 +67,24 @@ describe('the wheel and the mouse', () => {
     const patchShare = async () => web.shareNear(await web.settled(run), patch, web.lightCube);
 
     // Before the capture the pointer only passes over the page.
-    await page.mouse.move(300, 300);
-    await page.mouse.move(500, 300, { steps: 10 });
+    await page.mouseMove(300, 300);
+    await page.mouseMove(500, 300, 10);
     assert.ok((await patchShare()) < 0.05);
 
-    await page.mouse.click(500, 300);
-    await web.frames(page, 2);
-    assert.equal(await page.evaluate(() => document.pointerLockElement?.id), 'canvas');
+    await page.click(500, 300);
+    await page.waitFor(() => document.pointerLockElement?.id === 'canvas', web.startMilliseconds);
     // The first cursor event only records where the cursor is.
-    await page.mouse.move(501, 300);
+    await page.mouseMove(501, 300);
     await web.frames(page, 2);
     for (let step = 1; step <= 10; ++step) {
-      await page.mouse.move(501 + 10 * step, 300);
+      await page.mouseMove(501 + 10 * step, 300);
       await web.frames(page, 1);
     }
     assert.ok((await patchShare()) > 0.95);
 
-    await page.keyboard.press('Escape');
-    await web.frames(page, 4);
-    assert.equal(await page.evaluate(() => document.pointerLockElement), null);
-    assert.deepStrictEqual(await web.statusLines(page), [session.version]);
+    // The view stays where the mouse left it once the capture is given back.
+    await page.press('Escape');
+    await page.waitFor(() => document.pointerLockElement === null, web.startMilliseconds);
     assert.ok((await patchShare()) > 0.95);
     await web.endWithEsc(run, [session.version]);
   });

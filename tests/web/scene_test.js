@@ -1,22 +1,15 @@
-// The page's program in headless Chromium: its first frames, the keys, and Esc.
+// The page's program: its first frames, the keys, and Esc.
 'use strict';
 
 const assert = require('node:assert/strict');
 const { describe, it } = require('node:test');
+const checks = require('./scene_checks.js');
 const web = require('./page_session.js');
 
-// The light cube stands still, up and to the right of the starting view: its front face covers
-// the corner right of x 579 and above y 175, cut by the canvas's top and right edges.
-const lightCubeCorner = [720, 0, 800, 90];
-
-function lightCubeShare(shot) {
-  return web.shareNear(shot, lightCubeCorner, web.lightCube);
-}
-
 async function holdKey(run, key, milliseconds) {
-  await run.page.keyboard.down(key);
+  await run.page.keyDown(key);
   await new Promise((resolve) => setTimeout(resolve, milliseconds));
-  await run.page.keyboard.up(key);
+  await run.page.keyUp(key);
 }
 
 describe('the page', () => {
@@ -24,10 +17,10 @@ describe('the page', () => {
 
   it('prints the GL version and shows the scene on the clear colour', async () => {
     const run = await web.openPage(session);
-    assert.equal(await run.page.title(), 'Tessaravine_Colors');
+    assert.equal(await run.page.evaluate(() => document.title), 'Tessaravine_Colors');
     assert.match(session.version, /^OpenGL ES 3\.0 /);
     assert.deepStrictEqual(await web.statusLines(run.page), [session.version]);
-    assert.deepStrictEqual(run.console, [session.version]);
+    assert.deepStrictEqual((await web.pageRecord(run)).console, [session.version]);
 
     const shot = await web.settled(run);
     assert.deepStrictEqual([shot.width, shot.height], [800, 600]);
@@ -46,10 +39,10 @@ describe('the page', () => {
 
   it('shows the light cube in the fourth shading mode only', async () => {
     const run = await web.openPage(session);
-    const shares = [lightCubeShare(await web.settled(run))];
+    const shares = [checks.lightCubeShare(await web.settled(run))];
     for (let mode = 2; mode <= 5; ++mode) {
       await web.press(run, 'r');
-      shares.push(lightCubeShare(await web.settled(run)));
+      shares.push(checks.lightCubeShare(await web.settled(run)));
     }
     const shown = shares.map((share) => {
       assert.ok(share < 0.01 || share > 0.95, `light cube share ${share}`);
@@ -69,54 +62,14 @@ describe('the page', () => {
     await web.endWithEsc(run, [session.version]);
   });
 
-  // Each arrow held for a second, with cubes in the fourth mode: object 0 always covers the centre
-  // and grows as the camera nears it, and the light cube stands still where it is drawn.
-  const arrows = [
-    {
-      key: 'ArrowUp',
-      check(before, after) {
-        const seen = `${before.centre} to ${after.centre}`;
-        assert.ok(after.centre > before.centre + 0.2 && after.centre > 0.9, seen);
-      },
-    },
-    {
-      // Backing away brings the whole light cube into the canvas, nearer its middle.
-      key: 'ArrowDown',
-      check(before, after) {
-        assert.ok(after.box, 'no light cube');
-        const seen = JSON.stringify(after.box);
-        assert.ok(after.box.x0 > 0 && after.box.y0 > 0 && after.box.x1 < 800, seen);
-        assert.ok(after.box.x0 < before.box.x0 - 30 && after.box.y1 > before.box.y1 + 20, seen);
-      },
-    },
-    {
-      // The scene moves right: the light cube leaves past the right edge, object 0 the centre.
-      key: 'ArrowLeft',
-      check(before, after) {
-        assert.equal(after.box, null);
-        assert.ok(after.centre < before.centre - 0.2, `${before.centre} to ${after.centre}`);
-      },
-    },
-    {
-      key: 'ArrowRight',
-      check(before, after) {
-        assert.ok(after.box, 'no light cube');
-        assert.ok(after.box.x0 < before.box.x0 - 200, JSON.stringify(after.box));
-      },
-    },
-  ];
-  for (const arrow of arrows) {
+  for (const arrow of checks.arrows) {
     it(`holding ${arrow.key} flies the camera`, async () => {
       const run = await web.openPage(session);
       await web.press(run, 'r', 3);
       await web.press(run, 's');
-      const view = async () => ({
-        centre: await web.averageCoverage(run, web.centre),
-        box: web.lightCubeBox(await web.settled(run)),
-      });
-      const before = await view();
+      const before = await checks.flightView(run);
       await holdKey(run, arrow.key, 1000);
-      arrow.check(before, await view());
+      arrow.check(before, await checks.flightView(run));
       await web.endWithEsc(run, [session.version]);
     });
   }

@@ -31,8 +31,7 @@ describe('faults at start-up', () => {
       'This browser has no WebGL 2, which Tessaravine_Colors needs.',
       web.endedWithMinusOne,
     ]);
-    assert.deepStrictEqual(run.console, []);
-    assert.deepStrictEqual(run.errors, []);
+    assert.deepStrictEqual(await web.pageRecord(run), { console: [], errors: [] });
     await run.page.close();
   });
 });

@@ -10,13 +10,17 @@ describe('wireframe while P is held', () => {
 
   for (const hidePolygonMode of [false, true]) {
     const browser = hidePolygonMode ? 'a browser without WEBGL_polygon_mode' : 'WEBGL_polygon_mode';
-    it(`with ${browser}: outlines while held, filled again once released`, async () => {
+    it(`with ${browser}: outlines while held, filled again once released`, async (t) => {
+      if (!hidePolygonMode && !session.polygonMode) {
+        t.skip(`${web.engine} has no WEBGL_polygon_mode: the case without it runs unhidden`);
+        return;
+      }
       const run = await web.openPage(session, { hidePolygonMode });
       await web.press(run, 's');
       const filled = await web.averageCoverage(run, web.wholeCanvas);
-      await run.page.keyboard.down('p');
+      await run.page.keyDown('p');
       const wireframe = await web.averageCoverage(run, web.wholeCanvas);
-      await run.page.keyboard.up('p');
+      await run.page.keyUp('p');
       const refilled = await web.averageCoverage(run, web.wholeCanvas);
       assert.ok(wireframe < 0.4 * filled, `filled ${filled}, wireframe ${wireframe}`);
       // Outlines, not an empty frame.

@@ -1,0 +1,98 @@
+// A phone has no mouse, wheel or keys. On the canvas one finger dragged turns the view as the
+// captured mouse does, and two fingers pinched zoom it as the wheel does; buttons under the canvas
+// press the program's keys. Each reaches the program through the callback its desktop input
+// reaches, so the rules of turning, zooming and the keys stay in the program.
+mergeInto(LibraryManager.library, {
+  installTouchInput__deps: ['$GLFW', '$browserCursor'],
+  installTouchInput__postset: '_installTouchInput();',
+  installTouchInput: function() {
+    var canvas = Module['canvas'];
+    // Each finger on the canvas by its pointer id, at its last position in CSS pixels.
+    var fingers = new Map();
+    // The fingers' distance at the last notch of a pinch, in window pixels.
+    var pinchBase = 0;
+    // A notch of the wheel for every 10 window pixels that the fingers' distance changes by, so a
+    // pinch across the canvas's width turns it by 80 notches.
+    var notchPixels = 10;
+
+    // Window pixels in a length on the shown canvas, so that a drag across the canvas turns the
+    // view as the mouse does across the whole window, whatever size the page shows it at.
+    function windowPixels(cssPixels) {
+      return cssPixels * GLFW.active.width / canvas.getBoundingClientRect().width;
+    }
+
+    function spread() {
+      var points = Array.from(fingers.values());
+      return windowPixels(Math.hypot(points[0].x - points[1].x, points[0].y - points[1].y));
+    }
+
+    canvas.addEventListener('pointerdown', function(event) {
+      if (event.pointerType != 'touch' || !GLFW.active) return;
+      canvas.setPointerCapture(event.pointerId);
+      fingers.set(event.pointerId, {x: event.clientX, y: event.clientY});
+      if (fingers.size == 2) pinchBase = spread();
+    });
+
+    canvas.addEventListener('pointermove', function(event) {
+      var finger = fingers.get(event.pointerId);
+      if (!finger || !GLFW.active) return;
+      var dx = event.clientX - finger.x;
+      var dy = event.clientY - finger.y;
+      finger.x = event.clientX;
+      finger.y = event.clientY;
+      if (fingers.size == 1) {
+        browserCursor.moveBy(windowPixels(dx), windowPixels(dy));
+      } else if (fingers.size == 2 && GLFW.active.scrollFunc) {
+        // Spreading the fingers narrows the view, as scrolling up does.
+        var notches = Math.trunc((spread() - pinchBase) / notchPixels);
+        if (notches == 0) return;
+        pinchBase += notches * notchPixels;
+        {{{ makeDynCall('vidd', 'GLFW.active.scrollFunc') }}}(GLFW.active.id, 0, notches);
+      }
+    });
+
+    function liftFinger(event) {
+      if (!fingers.delete(event.pointerId)) return;
+      if (fingers.size == 2 && GLFW.active) pinchBase = spread();
+    }
+    canvas.addEventListener('pointerup', liftFinger);
+    canvas.addEventListener('pointercancel', liftFinger);
+
+    // A tap asks for no mouse capture: Emscripten's GLFW asks for one on every click of the
+    // canvas, after this handler, which keeps a finger's click from it.
+    canvas.addEventListener('click', function(event) {
+      if (event.pointerType == 'touch') event.stopImmediatePropagation();
+    }, true);
+
+    // A button presses its key as the keyboard does, through the same key events: held while a
+    // finger or the mouse holds it down. A click with no pointer behind it, from the keyboard or an
+    // assistive technology, presses the key and lets it go.
+    document.querySelectorAll('[data-key-code]').forEach(function(button) {
+      var keyCode = Number(button.dataset.keyCode);
+      var held = false;
+      function letGo() {
+        if (!held) return;
+        held = false;
+        GLFW.onKeyChanged(keyCode, 0);
+      }
+      button.addEventListener('pointerdown', function(event) {
+        if (event.button != 0 || held) return;
+        button.setPointerCapture(event.pointerId);
+        held = true;
+        GLFW.onKeyChanged(keyCode, 1);
+      });
+      button.addEventListener('pointerup', letGo);
+      button.addEventListener('pointercancel', letGo);
+      button.addEventListener('lostpointercapture', letGo);
+      button.addEventListener('click', function(event) {
+        if (event.detail != 0) return;
+        GLFW.onKeyChanged(keyCode, 1);
+        GLFW.onKeyChanged(keyCode, 0);
+      });
+      // A long press shows no menu.
+      button.addEventListener('contextmenu', function(event) {
+        event.preventDefault();
+      });
+    });
+  },
+});
