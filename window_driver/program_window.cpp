@@ -1,11 +1,19 @@
 #include "program_window.h"
 
 #include <chrono>
+#include <utility>
+
+namespace {
+
+auto startDeadline() {
+    return std::chrono::steady_clock::now() + std::chrono::duration<double>(programStartSeconds);
+}
+
+}  // namespace
 
 Window showProgramWindow(XSession& x) {
     Window window = x.waitForWindow(programTitle, programStartSeconds);
-    auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::duration<double>(programStartSeconds);
+    auto deadline = startDeadline();
     while (window != 0 &&
            x.capture(window).shareNear(0, 0, 40, 30, clearColour, screenTolerance) < 0.99) {
         if (std::chrono::steady_clock::now() > deadline) {
@@ -17,4 +25,21 @@ Window showProgramWindow(XSession& x) {
         x.focus(window);
     }
     return window;
+}
+
+bool waitForNewFrames(XSession& x, Window window, int count) {
+    auto deadline = startDeadline();
+    Screenshot last = x.capture(window);
+    for (int changes = 0; changes < count;) {
+        if (last.rgb.empty() || std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        sleepSeconds(0.01);
+        Screenshot shot = x.capture(window);
+        if (shot.rgb != last.rgb) {
+            ++changes;
+            last = std::move(shot);
+        }
+    }
+    return true;
 }

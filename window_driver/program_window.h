@@ -14,3 +14,17 @@ inline constexpr double programStartSeconds = 30.0;
 // A frame shows the clear colour in the top-left corner, which no object reaches from the
 // starting view; before it the window holds whatever the X server left there.
 Window showProgramWindow(XSession& x);
+
+// Waits until the window's picture has changed count times, so that at least count new frames
+// have reached the screen; false when the window went, or the deadline of programStartSeconds
+// passed first. Frames drawn between two captures count as one change. Only a
+// moving picture shows its frames: a spinning object in view does, the clear colour alone does
+// not.
+bool waitForNewFrames(XSession& x, Window window, int count);
+
+// An input takes effect in the frame drawn after the event poll that reads it: the second new
+// frame after the input at the latest, so this many changes see its effect with one to spare.
+inline constexpr int framesAfterInput = 3;
+// A run that has drawn this many new frames since a wait began has gone on drawing, not stopped
+// at the frame it showed then.
+inline constexpr int framesOfARunGoingOn = 3;

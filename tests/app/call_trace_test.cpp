@@ -398,17 +398,20 @@ RecordedRun record() {
                             {{"LD_PRELOAD", preloadAfterCurrent(tracerLibrary)},
                              {"TRACE_FILE", tracePath.string()}},
                             {}});
-        if (showProgramWindow(x) == 0) {
+        Window window = showProgramWindow(x);
+        if (window == 0) {
             run.problem = "the traced program showed no frame in its window";
             return run;
         }
-        sleepSeconds(0.5);
-        for (int press = 0; press < 3; ++press) {
-            x.tapKey("r");
-            sleepSeconds(0.05);
+        // Every mode shows the spinning objects, so each wait sees frames drawn in it.
+        for (int mode = 1; mode <= 4; ++mode) {
+            if (!waitForNewFrames(x, window, framesAfterInput)) {
+                run.problem =
+                    "the traced program drew no new frames in mode " + std::to_string(mode);
+                return run;
+            }
+            x.tapKey(mode < 4 ? "r" : "Escape");
         }
-        sleepSeconds(0.5);
-        x.tapKey("Escape");
         run.exitStatus = program.waitForExit(exitSeconds);
         run.output = program.output();
     }

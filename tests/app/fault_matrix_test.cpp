@@ -584,7 +584,14 @@ TEST_P(FaultMatrixTest, PrintsExactlyItsMessagesKeepsRunningAndEscEndsItWithStat
     ProgramRun run(reportingGlErrors(folder.path));
     Window window = showProgramWindow(x);
     ASSERT_NE(window, 0u) << run.output() << head(run.errors());
-    sleepSeconds(0.3);
+    if (build.linked) {
+        // The objects spin in view, drawn with whatever textures resulted.
+        EXPECT_TRUE(waitForNewFrames(x, window, framesOfARunGoingOn)) << head(run.errors());
+    } else {
+        // Without a linked program every frame shows the clear colour alone: pixels cannot count
+        // these frames, so the run is given a bounded time to go on.
+        sleepSeconds(0.3);
+    }
     EXPECT_TRUE(run.running());
     x.tapKey("Escape");
     EXPECT_EQ(run.waitForExit(exitSeconds), 0) << head(run.errors());

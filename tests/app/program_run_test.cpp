@@ -70,6 +70,9 @@ TEST_F(ProgramRunTest, MouseMotionAndScrollingNeitherCrashNorPrint) {
     }
     x.scroll(30);
     x.scroll(-150);
+    // The motion pitches the view to its limit, where no object is in view and every frame shows
+    // the clear colour alone: pixels cannot count these frames, so the input is given a bounded
+    // time to be read and drawn.
     sleepSeconds(0.3);
     EXPECT_TRUE(run.running());
     x.tapKey("Escape");
@@ -132,6 +135,8 @@ TEST_F(ProgramRunTest, MissingVertexShaderIsReportedAndTheProgramRunsOnUntilEsc)
     ProgramRun run(options);
     Window window = showWindow();
     ASSERT_NE(window, 0u);
+    // Without a vertex shader the program does not link and every frame shows the clear colour
+    // alone: pixels cannot count these frames, so the run is given a bounded time to go on.
     sleepSeconds(0.5);
     EXPECT_TRUE(run.running());
     x.tapKey("Escape");
@@ -167,15 +172,19 @@ class SceneWindowTest : public ProgramRunTest {
         }
     }
 
-    // The window after the last input has had time to reach a few frames.
+    // Every view these tests reach has a spinning object in it, so new frames show.
+    void waitForInput() {
+        EXPECT_TRUE(waitForNewFrames(x, window, framesAfterInput)) << "no new frames on screen";
+    }
+    // The window once the last input has reached the screen.
     Screenshot settled() {
-        sleepSeconds(0.5);
+        waitForInput();
         return x.capture(window);
     }
     void press(const char* key, int times = 1) {
         for (int i = 0; i < times; ++i) {
             x.tapKey(key);
-            sleepSeconds(0.05);
+            waitForInput();
         }
     }
     // Objects spin, so coverage is averaged over a few frames.
@@ -226,6 +235,7 @@ TEST_F(SceneWindowTest, HoldingTheUpArrowBringsObjectZeroCloser) {
     press("s");
     double before = averageCoverage(200, 100, 600, 500);
     x.keyDown("Up");
+    // The way walked is the time held times the speed, however many frames it takes.
     sleepSeconds(1.0);
     x.keyUp("Up");
     double after = averageCoverage(200, 100, 600, 500);
@@ -248,10 +258,10 @@ TEST_F(SceneWindowTest, MovingTheMouseRightTurnsTheViewRight) {
     EXPECT_LT(settled().shareNear(520, 20, 560, 60, lightCubeColour, tolerance), 0.05);
     // The first cursor event only records where the cursor is.
     x.moveMouseBy(1, 0);
-    sleepSeconds(0.2);
+    waitForInput();
     for (int step = 0; step < 10; ++step) {
         x.moveMouseBy(10, 0);
-        sleepSeconds(0.05);
+        waitForInput();
     }
     EXPECT_GT(settled().shareNear(520, 20, 560, 60, lightCubeColour, tolerance), 0.95);
 }
@@ -264,8 +274,10 @@ TEST_F(ProgramRunTest, MissingImageIsReportedAndTheProgramRunsOnUntilEsc) {
     LaunchOptions options = fromBuildDirectory();
     options.workDir = folder.path.string();
     ProgramRun run(options);
-    ASSERT_NE(showWindow(), 0u);
-    sleepSeconds(0.5);
+    Window window = showWindow();
+    ASSERT_NE(window, 0u);
+    // The objects are drawn without the first texture, and spin in view.
+    EXPECT_TRUE(waitForNewFrames(x, window, framesOfARunGoingOn));
     EXPECT_TRUE(run.running());
     x.tapKey("Escape");
     EXPECT_EQ(run.waitForExit(exitSeconds), 0);

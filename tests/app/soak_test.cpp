@@ -122,28 +122,33 @@ TEST_F(SoakTest, RandomInputKeepsItDrawingWithFlatMemoryAndSilentUntilEsc) {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
 
+    // Every mode shows the spinning objects of the starting view, so frames can be waited for.
+    auto shownAfterInput = [this, window] {
+        EXPECT_TRUE(waitForNewFrames(x, window, framesAfterInput)) << "no new frames on screen";
+        return x.capture(window);
+    };
     // Mode 3, then R held for two seconds: one press, then only repeats, so mode 4 with its light
     // cube shows throughout the hold and after it. Were repeats counted as presses, the modes would
     // cycle many times a second under the hold.
     x.tapKey("r");
-    sleepSeconds(0.1);
+    shownAfterInput();
     x.tapKey("r");
-    sleepSeconds(0.5);
-    ASSERT_FALSE(lightCubeInCorner(x.capture(window))) << "mode 3 shows no light cube";
+    ASSERT_FALSE(lightCubeInCorner(shownAfterInput())) << "mode 3 shows no light cube";
+    const double holdSeconds = 2.0;
     x.keyDown("r");
-    sleepSeconds(0.3);
+    auto holdStart = std::chrono::steady_clock::now();
+    int holdSamples = 0;
     int samplesWithTheCube = 0;
-    for (int sample = 0; sample < 9; ++sample) {
-        samplesWithTheCube += lightCubeInCorner(x.capture(window));
-        sleepSeconds(0.2);
+    while (std::chrono::duration<double>(std::chrono::steady_clock::now() - holdStart).count() <
+           holdSeconds) {
+        ++holdSamples;
+        samplesWithTheCube += lightCubeInCorner(shownAfterInput());
     }
     x.keyUp("r");
-    sleepSeconds(0.3);
-    EXPECT_EQ(samplesWithTheCube, 9) << "R held for 2 s did not stay in mode 4";
-    EXPECT_TRUE(lightCubeInCorner(x.capture(window)));
+    EXPECT_EQ(samplesWithTheCube, holdSamples) << "R held for 2 s did not stay in mode 4";
+    EXPECT_TRUE(lightCubeInCorner(shownAfterInput()));
     x.tapKey("r");
-    sleepSeconds(0.3);
-    EXPECT_FALSE(lightCubeInCorner(x.capture(window))) << "one more press gives mode 1";
+    EXPECT_FALSE(lightCubeInCorner(shownAfterInput())) << "one more press gives mode 1";
 
     std::mt19937 random(seed);
     auto uniform = [&random](double low, double high) {
@@ -212,13 +217,14 @@ TEST_F(SoakTest, RandomInputKeepsItDrawingWithFlatMemoryAndSilentUntilEsc) {
             }
         }
 
-        sleepSeconds(0.05);
-        Screenshot before = x.capture(window);
-        sleepSeconds(0.1);
-        Screenshot after = x.capture(window);
-        if (spinningObjectInView(before)) {
-            ++comparisons;
-            unchangedFrames += before.rgb == after.rgb;
+        // With nothing spinning in view the frames look alike and cannot be told apart; the view
+        // may still be turning from the last input when the first picture is taken.
+        if (spinningObjectInView(x.capture(window))) {
+            bool drew = waitForNewFrames(x, window, framesAfterInput);
+            if (drew || spinningObjectInView(x.capture(window))) {
+                ++comparisons;
+                unchangedFrames += !drew;
+            }
         }
     }
 
