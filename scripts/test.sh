@@ -61,4 +61,5 @@ LD_PRELOAD="$sanitizer_preload" \
 ASAN_OPTIONS=detect_leaks=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --preset asan -j "$jobs" || status=1
+echo "The test command took $SECONDS s and ends with status $status."
 exit "$status"
