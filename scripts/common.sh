@@ -61,13 +61,13 @@ copy_headers() {
 }
 
 # Starts Xvfb on a free display and exports DISPLAY; the server ends with this shell. It must not
-# reset when its last client leaves: a test connecting during the reset would be refused.
+# reset when its last client leaves: a test connecting during the reset would be refused. Each
+# call starts a server of its own.
 start_private_display() {
   local number_file
   number_file=$(mktemp)
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
-  xvfb_pid=$!
-  on_exit 'kill "$xvfb_pid" 2>/dev/null'
+  on_exit "kill $! 2>/dev/null"
   for _ in $(seq 100); do
     [ -s "$number_file" ] && break
     sleep 0.1

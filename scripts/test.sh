@@ -26,40 +26,75 @@ configure_windows_build -DTESSARAVINE_WARNINGS_AS_ERRORS=ON -DTESSARAVINE_BUILD_
 cmake --build --preset windows-cross -j "$jobs"
 # The packages a user downloads, which the debug build's packages tests unpack, install and run.
 bash scripts/package.sh
-for preset in default asan; do
-  # The debug build's real-window tests also run the Windows program, and the packaged programs.
-  debug_only=()
-  [ "$preset" = default ] &&
-    debug_only=(-DTESSARAVINE_WINDOWS_PROGRAM="$PWD/build/windows-cross/Tessaravine_Colors.exe"
-      -DTESSARAVINE_PACKAGE_DIR="$PWD/build/packages")
-  cmake --preset "$preset" -DTESSARAVINE_WARNINGS_AS_ERRORS=ON "${debug_only[@]}" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
-done
-build_web_test_dependencies
-configure_web_build -DTESSARAVINE_WARNINGS_AS_ERRORS=ON -DTESSARAVINE_BUILD_TESTS=ON
-cmake --build --preset web -j "$jobs"
+# The debug build's real-window tests also run the Windows program, and the packaged programs.
+cmake --preset default -DTESSARAVINE_WARNINGS_AS_ERRORS=ON \
+  -DTESSARAVINE_WINDOWS_PROGRAM="$PWD/build/windows-cross/Tessaravine_Colors.exe" \
+  -DTESSARAVINE_PACKAGE_DIR="$PWD/build/packages" >/dev/null
+cmake --build --preset default -j "$jobs"
 
+# Three lanes run side by side, each on an X server of its own, so that no lane's windows take the
+# keyboard from another's: the debug build's tests, the Windows build's and the frame cost, which
+# mostly wait for windows and frames; the sanitizer build and its tests; the web build and the page
+# in three browsers. Each lane's output is kept in a log, printed when every lane has ended.
 if [ -z "${DISPLAY:-}" ]; then
-  echo "No display is set: the tests run on a private X server."
+  echo "No display is set: the tests run on private X servers."
   start_private_display
 fi
+desktop_display=$DISPLAY
+start_private_display
+sanitizer_display=$DISPLAY
+start_private_display
+web_display=$DISPLAY
 
+debug_lane() {
+  local status=0
+  ctest --preset default -j "$jobs" || status=1
+  ctest --preset windows-cross -j "$jobs" || status=1
+  measure_frame_ratio || status=1
+  return "$status"
+}
+
+sanitizer_lane() {
+  cmake --preset asan -DTESSARAVINE_WARNINGS_AS_ERRORS=ON >/dev/null
+  cmake --build --preset asan -j "$jobs" || return 1
+  # Mesa's driver keeps its allocations in its own globals, and glfwTerminate unloads it before the
+  # leak check runs at exit: the allocations would then look leaked, from frames no longer named.
+  # Keeping the driver loaded for the whole life of each test process keeps them reachable. The
+  # sanitizer runtime must come first among preloaded libraries.
+  local sanitizer_preload mesa_driver
+  sanitizer_preload=$(gcc -print-file-name=libasan.so)
+  mesa_driver=/usr/lib/$(gcc -print-multiarch)/dri/swrast_dri.so
+  [ -f "$mesa_driver" ] && sanitizer_preload="$sanitizer_preload:$mesa_driver"
+  LD_PRELOAD="$sanitizer_preload" \
+  ASAN_OPTIONS=detect_leaks=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --preset asan -j "$jobs"
+}
+
+web_lane() {
+  build_web_test_dependencies
+  configure_web_build -DTESSARAVINE_WARNINGS_AS_ERRORS=ON -DTESSARAVINE_BUILD_TESTS=ON
+  cmake --build --preset web -j "$jobs" || return 1
+  ctest --preset web -j "$jobs"
+}
+
+logs=build/test-logs
+rm -rf "$logs"
+mkdir -p "$logs"
+lanes=(debug sanitizer web)
+displays=("$desktop_display" "$sanitizer_display" "$web_display")
+pids=()
+for lane in 0 1 2; do
+  (DISPLAY=${displays[$lane]} "${lanes[$lane]}_lane") >"$logs/${lanes[$lane]}.log" 2>&1 &
+  pids+=($!)
+done
 status=0
-ctest --preset default -j "$jobs" || status=1
-ctest --preset windows-cross -j "$jobs" || status=1
-measure_frame_ratio || status=1
-ctest --preset web -j "$jobs" || status=1
-
-# Mesa's driver keeps its allocations in its own globals, and glfwTerminate unloads it before the
-# leak check runs at exit: the allocations would then look leaked, from frames no longer named.
-# Keeping the driver loaded for the whole life of each test process keeps them reachable. The
-# sanitizer runtime must come first among preloaded libraries.
-sanitizer_preload=$(gcc -print-file-name=libasan.so)
-mesa_driver=/usr/lib/$(gcc -print-multiarch)/dri/swrast_dri.so
-[ -f "$mesa_driver" ] && sanitizer_preload="$sanitizer_preload:$mesa_driver"
-LD_PRELOAD="$sanitizer_preload" \
-ASAN_OPTIONS=detect_leaks=1 \
-UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --preset asan -j "$jobs" || status=1
+for lane in 0 1 2; do
+  lane_status=0
+  wait "${pids[$lane]}" || lane_status=$?
+  echo "==== The ${lanes[$lane]} lane ($logs/${lanes[$lane]}.log), status $lane_status"
+  cat "$logs/${lanes[$lane]}.log"
+  [ "$lane_status" -eq 0 ] || status=1
+done
 echo "The test command took $SECONDS s and ends with status $status."
 exit "$status"

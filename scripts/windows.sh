@@ -121,13 +121,14 @@ frame_cost() {
 # same display one after the other. Needs both builds and a display.
 measure_frame_ratio() {
   local linux_build=$PWD/build/debug windows_build=$PWD/build/windows-cross
-  local linux windows
-  "$wine_run"
-  on_exit stop_wine
+  local linux windows status=0
   linux=$(cd "$linux_build" &&
     frame_cost "$linux_build/frame-cost" ./window_shot ./Tessaravine_Colors) || return 1
+  "$wine_run"
   windows=$(cd "$windows_build" && frame_cost "$windows_build/frame-cost" "$linux_build/window_shot" \
-    "$wine_run" Tessaravine_Colors.exe) || return 1
+    "$wine_run" Tessaravine_Colors.exe) || status=1
+  stop_wine
+  [ "$status" -eq 0 ] || return 1
   echo "Frame cost: Linux ${linux% *} ms over ${linux#* } frames," \
     "Windows under Wine ${windows% *} ms over ${windows#* } frames," \
     "ratio $(awk -v w="${windows% *}" -v l="${linux% *}" 'BEGIN { printf "%.2f", w / l }')"
