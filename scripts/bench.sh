@@ -8,7 +8,7 @@ source scripts/common.sh
 
 install_missing_packages "${running_packages[@]}" "${bench_packages[@]}"
 cmake --preset bench >/dev/null
-cmake --build --preset bench -j "$(nproc)" --target tessaravine_bench
+cmake --build --preset bench --target tessaravine_bench
 
 if [ -z "${DISPLAY:-}" ]; then
   start_private_display

@@ -19,6 +19,10 @@ test_packages=(make clang-format shellcheck libgtest-dev googletest libglm-dev a
 # The benchmark alone: Google Benchmark.
 bench_packages=(libbenchmark-dev)
 
+# Every build and every ctest run uses all the machine's cores, unless the caller says otherwise.
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
+
 # Installs those of the named packages that are missing.
 install_missing_packages() {
   local missing=()

@@ -16,7 +16,6 @@ install_missing_packages "${running_packages[@]}" "${windows_packages[@]}" "${we
 packages=build/packages
 rm -rf "$packages"
 mkdir -p "$packages"
-jobs=$(nproc)
 
 # Builds one configured preset and packs it with CPack, which writes the package into
 # build/packages; checks that a package of the name expected (a pattern) came, and shows what CPack
@@ -24,7 +23,7 @@ jobs=$(nproc)
 pack() {
   local preset=$1 pattern=$2 status=0
   local log=build/$preset/cpack.log
-  cmake --build --preset "$preset" -j "$jobs"
+  cmake --build --preset "$preset"
   (cd "build/$preset" && cpack >cpack.log 2>&1) || status=$?
   if [ "$status" -ne 0 ] || ! compgen -G "$packages/$pattern" >/dev/null; then
     cat "$log" >&2

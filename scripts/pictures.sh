@@ -41,10 +41,10 @@ mkdir -p "$output"
 if [ -z "$build" ]; then
   install_missing_packages "${running_packages[@]}" "${web_packages[@]}" chromium
   cmake --preset release >/dev/null
-  cmake --build build/release -j "$(nproc)" --target Tessaravine_Colors mode_pictures
+  cmake --build build/release --target Tessaravine_Colors mode_pictures
   build=build/release
   configure_web_build -DTESSARAVINE_BUILD_TESTS=OFF
-  cmake --build build/web -j "$(nproc)" --target Tessaravine_Colors browser_driver_client
+  cmake --build build/web --target Tessaravine_Colors browser_driver_client
   take_web_pictures "$output" build/web
 fi
 

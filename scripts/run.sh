@@ -27,13 +27,13 @@ fi
 install_missing_packages "${running_packages[@]}"
 cmake --preset release >/dev/null
 if [ -n "${DISPLAY:-}" ]; then
-  cmake --build build/release -j "$(nproc)" --target Tessaravine_Colors
+  cmake --build build/release --target Tessaravine_Colors
   cd build/release
   exec ./Tessaravine_Colors
 fi
 
 # The screenshot tool builds beside the program, in the same build.
-cmake --build build/release -j "$(nproc)" --target Tessaravine_Colors window_shot
+cmake --build build/release --target Tessaravine_Colors window_shot
 echo "No display is set: running on a private X server and taking a screenshot."
 start_private_display
 cd build/release

@@ -7,7 +7,7 @@ source scripts/common.sh
 
 install_missing_packages "${running_packages[@]}" "${test_packages[@]}"
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)"
+cmake --build --preset default
 
 if [ -z "${DISPLAY:-}" ]; then
   start_private_display

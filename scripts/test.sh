@@ -19,18 +19,17 @@ find src tests tools window_driver bench web -name '*.cpp' -o -name '*.h' | sort
 echo "Checking the shell scripts with shellcheck"
 find scripts tests -name '*.sh' | sort | xargs shellcheck -S warning .ci/run
 
-jobs=$(nproc)
 source scripts/windows.sh
 build_windows_test_dependencies
 configure_windows_build -DTESSARAVINE_WARNINGS_AS_ERRORS=ON -DTESSARAVINE_BUILD_TESTS=ON
-cmake --build --preset windows-cross -j "$jobs"
+cmake --build --preset windows-cross
 # The packages a user downloads, which the debug build's packages tests unpack, install and run.
 bash scripts/package.sh
 # The debug build's real-window tests also run the Windows program, and the packaged programs.
 cmake --preset default -DTESSARAVINE_WARNINGS_AS_ERRORS=ON \
   -DTESSARAVINE_WINDOWS_PROGRAM="$PWD/build/windows-cross/Tessaravine_Colors.exe" \
   -DTESSARAVINE_PACKAGE_DIR="$PWD/build/packages" >/dev/null
-cmake --build --preset default -j "$jobs"
+cmake --build --preset default
 
 # Three lanes run side by side, each on an X server of its own, so that no lane's windows take the
 # keyboard from another's: the debug build's tests, the Windows build's and the frame cost, which
@@ -48,15 +47,15 @@ web_display=$DISPLAY
 
 debug_lane() {
   local status=0
-  ctest --preset default -j "$jobs" || status=1
-  ctest --preset windows-cross -j "$jobs" || status=1
+  ctest --preset default || status=1
+  ctest --preset windows-cross || status=1
   measure_frame_ratio || status=1
   return "$status"
 }
 
 sanitizer_lane() {
   cmake --preset asan -DTESSARAVINE_WARNINGS_AS_ERRORS=ON >/dev/null
-  cmake --build --preset asan -j "$jobs" || return 1
+  cmake --build --preset asan || return 1
   # Mesa's driver keeps its allocations in its own globals, and glfwTerminate unloads it before the
   # leak check runs at exit: the allocations would then look leaked, from frames no longer named.
   # Keeping the driver loaded for the whole life of each test process keeps them reachable. The
@@ -68,14 +67,14 @@ sanitizer_lane() {
   LD_PRELOAD="$sanitizer_preload" \
   ASAN_OPTIONS=detect_leaks=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --preset asan -j "$jobs"
+    ctest --preset asan
 }
 
 web_lane() {
   build_web_test_dependencies
   configure_web_build -DTESSARAVINE_WARNINGS_AS_ERRORS=ON -DTESSARAVINE_BUILD_TESTS=ON
-  cmake --build --preset web -j "$jobs" || return 1
-  ctest --preset web -j "$jobs"
+  cmake --build --preset web || return 1
+  ctest --preset web
 }
 
 logs=build/test-logs

@@ -41,7 +41,7 @@ build_web_test_dependencies() {
     -DCMAKE_TOOLCHAIN_FILE="$emscripten_toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$PWD/$web_prefix" -DBUILD_GMOCK=OFF -Dgtest_disable_pthreads=ON \
     >/dev/null
-  cmake --build "$web_deps_dir/googletest-build" -j "$(nproc)" >/dev/null
+  cmake --build "$web_deps_dir/googletest-build" >/dev/null
   cmake --install "$web_deps_dir/googletest-build" >/dev/null
   copy_headers "$web_prefix/include" /usr/include/glm
   touch "$stamp"
@@ -68,7 +68,7 @@ web_driver() {
 run_web_page() {
   local browser=$1
   configure_web_build -DTESSARAVINE_BUILD_TESTS=OFF
-  cmake --build build/web -j "$(nproc)" --target Tessaravine_Colors browser_driver_client
+  cmake --build build/web --target Tessaravine_Colors browser_driver_client
   if [ -n "${DISPLAY:-}" ]; then
     web_driver build/web serve_page.js build/web
     return

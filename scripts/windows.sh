@@ -58,7 +58,7 @@ build_for_windows() {
   cmake -S "$source" -B "$windows_deps_dir/$name-build" -G "Unix Makefiles" \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$PWD/$windows_prefix" "$@" >/dev/null
-  cmake --build "$windows_deps_dir/$name-build" -j "$(nproc)" >/dev/null
+  cmake --build "$windows_deps_dir/$name-build" >/dev/null
   cmake --install "$windows_deps_dir/$name-build" >/dev/null
 }
 
@@ -138,7 +138,7 @@ measure_frame_ratio() {
 # with a screenshot of its window, as the Linux run does.
 run_windows_program() {
   configure_windows_build
-  cmake --build build/windows-cross --target Tessaravine_Colors -j "$(nproc)"
+  cmake --build build/windows-cross --target Tessaravine_Colors
   if [ -n "${DISPLAY:-}" ]; then
     cd build/windows-cross || return
     exec "$wine_run" Tessaravine_Colors.exe
@@ -146,7 +146,7 @@ run_windows_program() {
   # The prefix made before the screenshot tool starts waiting for the window.
   "$wine_run"
   cmake --preset release >/dev/null
-  cmake --build build/release --target window_shot -j "$(nproc)"
+  cmake --build build/release --target window_shot
   echo "No display is set: running on a private X server and taking a screenshot."
   start_private_display
   local screenshot=$PWD/build/windows-cross/screenshot.png
