@@ -143,12 +143,13 @@ run_windows_program() {
     cd build/windows-cross || return
     exec "$wine_run" Tessaravine_Colors.exe
   fi
-  # The prefix made before the screenshot tool starts waiting for the window.
-  "$wine_run"
   cmake --preset release >/dev/null
   cmake --build build/release --target window_shot
   echo "No display is set: running on a private X server and taking a screenshot."
   start_private_display
+  # The prefix, its server and its desktop made on that display before the screenshot tool starts
+  # waiting for the window.
+  "$wine_run"
   local screenshot=$PWD/build/windows-cross/screenshot.png
   rm -f "$screenshot"
   (cd build/windows-cross &&

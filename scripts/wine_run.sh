@@ -51,18 +51,18 @@ stop_server() {
 # with the first program, and its desktop process with the first window: a warm-up run that opens
 # a hidden window, its output going to /dev/null, starts them all before any test does, so that
 # they hold no test's output open (ctest would wait for it as long as they live) and no test opens
-# its first window while the desktop is still starting. Without a display the warm-up opens no
-# window: a desktop started then would refuse every later window ("no driver could be loaded").
+# its first window while the desktop is still starting. Without a display no server is started
+# here: a desktop started then, by a warm-up or by the first program, would refuse every later
+# window ("no driver could be loaded").
 start_server() {
   local lingering=$1 status=0
+  [ -n "${DISPLAY:-}" ] || return 0
   # Nor does the server itself keep anyone's output open, nor the lock that this script holds.
   "$wineserver" "-p$lingering" </dev/null >/dev/null 2>&1 9>&- || status=$?
   # Status 2: a server already holds the prefix's lock.
   [ "$status" -eq 2 ] && return 0
   [ "$status" -eq 0 ] || return "$status"
-  local warm_up=(cmd /c exit)
-  [ -n "${DISPLAY:-}" ] && warm_up=(rundll32.exe "user32.dll,GetDesktopWindow")
-  "$wine" "${warm_up[@]}" </dev/null >/dev/null 2>&1 9>&-
+  "$wine" rundll32.exe "user32.dll,GetDesktopWindow" </dev/null >/dev/null 2>&1 9>&-
 }
 
 mkdir -p "$(dirname "$WINEPREFIX")"
