@@ -44,7 +44,7 @@ if [ -z "$build" ]; then
   cmake --build build/release -j "$(nproc)" --target Tessaravine_Colors mode_pictures
   build=build/release
   configure_web_build -DTESSARAVINE_BUILD_TESTS=OFF
-  cmake --build build/web -j "$(nproc)" --target Tessaravine_Colors browser_driver_client
+  cmake --build --preset web -j "$(nproc)" --target Tessaravine_Colors browser_driver_client
   take_web_pictures "$output" build/web
 fi
 
