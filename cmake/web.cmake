@@ -7,13 +7,12 @@
 # the last bit.
 add_compile_options(-ffp-contract=off)
 
-# The pure tests run under Node. Emscripten 3.1.6 loads the wasm with fetch wherever fetch
-# exists, and Node's fetch takes no file paths, so Node's own is switched off. Tests are listed when
-# ctest runs, not at build time, so the build itself never starts a test. Emscripten's optimiser,
-# which Node runs at each link, needs acorn, which Debian's Node finds only through NODE_PATH: the
-# web preset sets it for configuring, building and testing alike.
+# The pure tests run under Node, each built as one file (tests/CMakeLists.txt). Tests are listed
+# when ctest runs, not at build time, so the build itself never starts a test. Emscripten's
+# optimiser, which Node runs at each link, needs acorn, which Debian's Node finds only through
+# NODE_PATH: the web preset sets it for configuring, building and testing alike.
 find_program(NODE_EXECUTABLE NAMES node nodejs REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${NODE_EXECUTABLE} --no-experimental-fetch)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${NODE_EXECUTABLE})
 set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 
 add_library(glfw INTERFACE)
