@@ -60,7 +60,6 @@ function(tessaravine_web_page target)
     "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/${program_data_folder}@/${program_data_folder}"
     # Only the event poll waits, and only main and the frame step are on the way to it.
     -sASYNCIFY -sASYNCIFY_IMPORTS=[glfwPollEvents] -sASYNCIFY_IGNORE_INDIRECT
-    -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[installBrowserInput,installTouchInput]
     # main's return ends the runtime, so the page learns the exit status.
     -sEXIT_RUNTIME
     -sALLOW_MEMORY_GROWTH

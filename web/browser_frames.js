@@ -1,9 +1,11 @@
 // The browser owns the frame loop: a page shows what was drawn, and delivers input, only while
 // the program gives control back to it. The event poll at the end of each frame therefore waits
 // for the browser's next animation frame (through Asyncify, so main's loop and scope stay as they
-// are); the input callbacks run during that wait.
+// are); the input callbacks run during that wait, through the handlers that give them the
+// desktop's input (browser_input.js, touch_input.js).
 mergeInto(LibraryManager.library, {
-  glfwPollEvents__deps: ['$Asyncify', '$callUserCallback', 'exit', '$GL'],
+  glfwPollEvents__deps: ['$Asyncify', '$callUserCallback', 'exit', '$GL', '$installBrowserInput',
+                         '$installTouchInput'],
   glfwPollEvents: function() {
     return Asyncify.handleSleep(function(wakeUp) {
       // Emscripten ends the runtime with main's status only when main returns without having
