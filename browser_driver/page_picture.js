@@ -2,10 +2,11 @@
 // program's first frames and saves what was asked for; checks that each file was written, and on
 // any failure says why, with what the browser itself printed.
 //   node page_picture.js FOLDER [--browser=chromium|firefox|webkit] [--width=800] [--height=600]
-//     [--phone] [--whole-page | --canvas] [--picture=PNG] [--document=HTML]
+//     [--phone] [--whole-page | --canvas] [--picture=PNG] [--document=HTML] [--webgl-version=TXT]
 // --picture saves the viewport (the whole page's height with --whole-page, the canvas alone with
-// --canvas), --document the page's document; --phone lays the page out on a phone's screen where
-// the engine can (browsers.js).
+// --canvas), --document the page's document, --webgl-version the VERSION that the browser reports
+// for a WebGL 2 context of its own, beside the program's; --phone lays the page out on a phone's
+// screen where the engine can (browsers.js).
 'use strict';
 
 const fs = require('node:fs');
@@ -20,7 +21,7 @@ const framesBeforePicture = 30;
 
 function parseArguments(words) {
   const options = { browser: 'chromium', width: 800, height: 600 };
-  const valued = ['browser', 'width', 'height', 'picture', 'document'];
+  const valued = ['browser', 'width', 'height', 'picture', 'document', 'webgl-version'];
   const positional = [];
   for (const word of words) {
     const option = /^--([a-z-]+)(?:=(.*))?$/.exec(word);
@@ -35,7 +36,9 @@ function parseArguments(words) {
     }
   }
   if (positional.length !== 1) throw new Error('name one folder holding the page');
-  if (!options.picture && !options.document) throw new Error('ask for a --picture or a --document');
+  if (!options.picture && !options.document && !options['webgl-version']) {
+    throw new Error('ask for a --picture, a --document or a --webgl-version');
+  }
   return { folder: positional[0], ...options };
 }
 
@@ -84,6 +87,14 @@ async function takePicture(options, browser) {
       const html = await page.evaluate(() => document.documentElement.outerHTML);
       fs.writeFileSync(options.document, `<!DOCTYPE html>\n${html}\n`);
       written(options.document);
+    }
+    if (options['webgl-version']) {
+      const version = await page.evaluate(() => {
+        const gl = document.createElement('canvas').getContext('webgl2');
+        return gl ? gl.getParameter(gl.VERSION) : '';
+      });
+      fs.writeFileSync(options['webgl-version'], version);
+      written(options['webgl-version']);
     }
     await page.close();
   } finally {

@@ -1,20 +1,18 @@
 # The web build's dependencies and page, for Emscripten: its own GLFW 3 and WebGL 2 stand where
 # the desktop finds GLFW and generates its GL loader.
 
-# Emscripten's optimiser needs acorn, which Debian's Node finds only through NODE_PATH.
-set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
-
 # Every float step rounds on its own, as the desktop's compiler does it in ISO C++ mode. Emscripten's
 # compiler would otherwise fuse a multiply and an add where it folds constants at compile time,
 # though not at run time, so a constant expression and the same steps at run time would differ in
 # the last bit.
 add_compile_options(-ffp-contract=off)
 
-# The pure tests run under Node. Emscripten 3.1.6 loads the wasm with fetch wherever fetch
-# exists, and Node's fetch takes no file paths, so Node's own is switched off. Tests are listed when
-# ctest runs, not at build time, so the build itself never starts Node.
+# The pure tests run under Node, each built as one file (tests/CMakeLists.txt). Tests are listed
+# when ctest runs, not at build time, so the build itself never starts a test. Emscripten's
+# optimiser, which Node runs at each link, needs acorn, which Debian's Node finds only through
+# NODE_PATH: the web preset sets it for configuring, building and testing alike.
 find_program(NODE_EXECUTABLE NAMES node nodejs REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${NODE_EXECUTABLE} --no-experimental-fetch)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${NODE_EXECUTABLE})
 set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 
 add_library(glfw INTERFACE)
@@ -62,7 +60,6 @@ function(tessaravine_web_page target)
     "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/${program_data_folder}@/${program_data_folder}"
     # Only the event poll waits, and only main and the frame step are on the way to it.
     -sASYNCIFY -sASYNCIFY_IMPORTS=[glfwPollEvents] -sASYNCIFY_IGNORE_INDIRECT
-    -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[installBrowserInput,installTouchInput]
     # main's return ends the runtime, so the page learns the exit status.
     -sEXIT_RUNTIME
     -sALLOW_MEMORY_GROWTH

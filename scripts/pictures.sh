@@ -44,7 +44,7 @@ if [ -z "$build" ]; then
   cmake --build build/release --target Tessaravine_Colors mode_pictures
   build=build/release
   configure_web_build -DTESSARAVINE_BUILD_TESTS=OFF
-  cmake --build build/web --target Tessaravine_Colors browser_driver_client
+  cmake --build --preset web --target Tessaravine_Colors browser_driver_client
   take_web_pictures "$output" build/web
 fi
 

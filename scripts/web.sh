@@ -68,7 +68,7 @@ web_driver() {
 run_web_page() {
   local browser=$1
   configure_web_build -DTESSARAVINE_BUILD_TESTS=OFF
-  cmake --build build/web --target Tessaravine_Colors browser_driver_client
+  cmake --build --preset web --target Tessaravine_Colors browser_driver_client
   if [ -n "${DISPLAY:-}" ]; then
     web_driver build/web serve_page.js build/web
     return

@@ -11,17 +11,25 @@ mergeInto(LibraryManager.library, {
     y: 300,
     // Moves the cursor by dx, dy window pixels and hands the program its new position.
     moveBy: function(dx, dy) {
-      if (!GLFW.active || !GLFW.active.cursorPosFunc) return;
       browserCursor.x += dx;
       browserCursor.y += dy;
+      if (!GLFW.active || !GLFW.active.cursorPosFunc) return;
       {{{ makeDynCall('vidd', 'GLFW.active.cursorPosFunc') }}}(
           GLFW.active.id, browserCursor.x, browserCursor.y);
     },
   },
 
-  installBrowserInput__deps: ['$GLFW', '$Browser', '$browserCursor'],
-  installBrowserInput__postset: '_installBrowserInput();',
-  installBrowserInput: function() {
+  // The desktop's glfwGetCursorPos gives a disabled cursor's position as its callback last had it.
+  glfwGetCursorPos__deps: ['$browserCursor'],
+  glfwGetCursorPos: function(winid, x, y) {
+    {{{ makeSetValue('x', '0', 'browserCursor.x', 'double') }}};
+    {{{ makeSetValue('y', '0', 'browserCursor.y', 'double') }}};
+  },
+
+  // Installed as the script loads, before main and so before glfwInit.
+  $installBrowserInput__deps: ['$GLFW', '$Browser', '$browserCursor'],
+  $installBrowserInput__postset: 'installBrowserInput();',
+  $installBrowserInput: function() {
     function captured() {
       return document.pointerLockElement === Module['canvas'];
     }
@@ -40,7 +48,7 @@ mergeInto(LibraryManager.library, {
     // Esc on a captured mouse gives the mouse back, as a browser does itself where it sees the key
     // first. Only on an uncaptured page does Esc reach the program, which then ends.
     GLFW.onKeydown = function(event) {
-      if (event.keyCode == 27 && captured()) {
+      if (event.key == 'Escape' && captured()) {
         document.exitPointerLock();
         return;
       }

@@ -3,9 +3,10 @@
 // press the program's keys. Each reaches the program through the callback its desktop input
 // reaches, so the rules of turning, zooming and the keys stay in the program.
 mergeInto(LibraryManager.library, {
-  installTouchInput__deps: ['$GLFW', '$browserCursor'],
-  installTouchInput__postset: '_installTouchInput();',
-  installTouchInput: function() {
+  // Installed as the script loads, before main.
+  $installTouchInput__deps: ['$GLFW', '$browserCursor'],
+  $installTouchInput__postset: 'installTouchInput();',
+  $installTouchInput: function() {
     var canvas = Module['canvas'];
     // Each finger on the canvas by its pointer id, at its last position in CSS pixels.
     var fingers = new Map();

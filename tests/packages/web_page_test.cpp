@@ -1,6 +1,6 @@
 // The web page of the unpacked web zip as headless Chromium showed it once the program had drawn
 // its first frames: its picture and its document, saved through the browser driver by
-// web_zip_test.sh.
+// web_zip_test.sh, with the WebGL 2 version that Chromium reports for a context of its own.
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
@@ -35,6 +35,13 @@ Screenshot loadPng(const char* path) {
     return shot;
 }
 
+std::string readText(const char* path) {
+    std::ifstream file(path);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
 TEST(WebPage, ShowsTheSceneOnTheClearColour) {
     Screenshot shot = loadPng(WEB_PAGE_PICTURE);
     ASSERT_TRUE(shot.width >= canvasLeft + canvasWidth && shot.height >= canvasTop + canvasHeight)
@@ -52,21 +59,19 @@ TEST(WebPage, ShowsTheSceneOnTheClearColour) {
     EXPECT_LT(covered, 0.3);
 }
 
-// The page shows the program's standard output in its status block: the version line alone, as
-// Emscripten builds it from Chromium's WebGL 2 version.
+// The page shows the program's standard output in its status block: the version line alone, what
+// Emscripten's glGetString(GL_VERSION) makes of the browser's WebGL 2 version.
 TEST(WebPage, ShowsTheVersionLineAndNothingElse) {
-    std::ifstream file(WEB_PAGE_DOCUMENT);
-    std::ostringstream document;
-    document << file.rdbuf();
-    std::string text = document.str();
+    std::string webGlVersion = readText(WEB_PAGE_WEBGL_VERSION);
+    ASSERT_FALSE(webGlVersion.empty()) << "no WebGL 2 version in " << WEB_PAGE_WEBGL_VERSION;
+    std::string text = readText(WEB_PAGE_DOCUMENT);
     const std::string open = "<pre id=\"status\">";
     std::size_t start = text.find(open);
     ASSERT_NE(start, std::string::npos) << "no status block in " << WEB_PAGE_DOCUMENT;
     start += open.size();
     std::size_t end = text.find("</pre>", start);
     ASSERT_NE(end, std::string::npos);
-    EXPECT_EQ(text.substr(start, end - start),
-              "OpenGL ES 3.0 (WebGL 2.0 (OpenGL ES 3.0 Chromium))\n");
+    EXPECT_EQ(text.substr(start, end - start), "OpenGL ES 3.0 (" + webGlVersion + ")\n");
 }
 
 }  // namespace

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# The web zip as a site's owner meets it: web_zip_test.sh ZIP FOLDER PICTURE DOCUMENT PAGE_TESTS
+# The web zip as a site's owner meets it:
+#   web_zip_test.sh ZIP FOLDER PICTURE DOCUMENT WEBGL_VERSION PAGE_TESTS
 # unpacks ZIP into a fresh FOLDER, checks that it holds the page's files and nothing else, and has
 # the browser driver serve them on 127.0.0.1 and open the page in headless Chromium, as the run
 # command does, which saves its picture as PICTURE and its document as DOCUMENT once the program has
-# drawn its first frames; PAGE_TESTS checks both. NODE_PATH names the driver's client.
+# drawn its first frames, and the WebGL 2 version Chromium reports as WEBGL_VERSION; PAGE_TESTS
+# checks them. NODE_PATH names the driver's client.
 set -euo pipefail
-zip=$1 folder=$2 picture=$3 document=$4 page_tests=$5
+zip=$1 folder=$2 picture=$3 document=$4 webgl_version=$5 page_tests=$6
 top=$(basename "$zip" .zip)
 root=$(cd "$(dirname "$0")/../.." && pwd)
 
-rm -rf "$folder" "$picture" "$document"
+rm -rf "$folder" "$picture" "$document" "$webgl_version"
 mkdir -p "$folder"
 (cd "$folder" && cmake -E tar xf "$zip")
 expected=$(printf '%s\n' "$top" "$top/Tessaravine_Colors.html" "$top/Tessaravine_Colors.js" \
@@ -21,7 +23,7 @@ if ! diff -u <(echo "$expected") <(cd "$folder" && find . -mindepth 1 | sed 's|^
 fi
 
 if ! node "$root/browser_driver/page_picture.js" "$folder/$top" --picture="$picture" \
-  --document="$document"; then
+  --document="$document" --webgl-version="$webgl_version"; then
   echo "The browser driver took no picture of the unpacked page (its words and Chromium's are above)."
   exit 1
 fi

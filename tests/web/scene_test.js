@@ -18,6 +18,9 @@ describe('the page', () => {
   it('prints the GL version and shows the scene on the clear colour', async () => {
     const run = await web.openPage(session);
     assert.equal(await run.page.evaluate(() => document.title), 'Tessaravine_Colors');
+    // The page's script keeps its names to itself: the window's print is still the browser's own.
+    const printSource = () => Function.prototype.toString.call(window.print);
+    assert.match(await run.page.evaluate(printSource), /\[native code\]/);
     assert.match(session.version, /^OpenGL ES 3\.0 /);
     assert.deepStrictEqual(await web.statusLines(run.page), [session.version]);
     assert.deepStrictEqual((await web.pageRecord(run)).console, [session.version]);
