@@ -157,6 +157,11 @@ class WebKitPage {
     if (!box) throw new Error(`no ${selector} on the page`);
     const [left, top, width, height] = box;
     const whole = PNG.sync.read(viewport);
+    if (left < 0 || top < 0 || left + width > whole.width || top + height > whole.height) {
+      const seen = `${width} x ${height} at ${left}, ${top}`;
+      const window = `${whole.width} x ${whole.height}`;
+      throw new Error(`${selector} (${seen}) is not wholly in the ${window} window`);
+    }
     const part = new PNG({ width, height });
     PNG.bitblt(whole, part, left, top, width, height, 0, 0);
     return PNG.sync.write(part);

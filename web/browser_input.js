@@ -46,12 +46,15 @@ mergeInto(LibraryManager.library, {
 
     var keydown = GLFW.onKeydown;
     // Esc on a captured mouse gives the mouse back, as a browser does itself where it sees the key
-    // first. Only on an uncaptured page does Esc reach the program, which then ends.
+    // first. Only on an uncaptured page does Esc reach the program, which then ends. The arrows fly
+    // the camera: a page taller than the window would scroll with them too.
+    var arrows = ['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight'];
     GLFW.onKeydown = function(event) {
       if (event.key == 'Escape' && captured()) {
         document.exitPointerLock();
         return;
       }
+      if (arrows.indexOf(event.key) >= 0) event.preventDefault();
       keydown(event);
     };
 

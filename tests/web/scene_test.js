@@ -65,6 +65,22 @@ describe('the page', () => {
     await web.endWithEsc(run, [session.version]);
   });
 
+  // Where the page is taller than the window, a browser scrolls it with the arrows unless the page
+  // says otherwise.
+  it('the arrows fly the camera without scrolling the page', async () => {
+    const run = await web.openPage(session, { viewport: { width: 840, height: 400 } });
+    const page = run.page;
+    const place = () => page.evaluate(() => [window.scrollX, window.scrollY]);
+    const scrolls = await page.evaluate(() => document.documentElement.scrollHeight > innerHeight);
+    assert.ok(scrolls, 'the page fits the window, so nothing could scroll it');
+    assert.deepEqual(await place(), [0, 0]);
+    for (const arrow of checks.arrows) {
+      await holdKey(run, arrow.key, 300);
+    }
+    assert.deepEqual(await place(), [0, 0], 'the page scrolled');
+    await web.endWithEsc(run, [session.version]);
+  });
+
   for (const arrow of checks.arrows) {
     it(`holding ${arrow.key} flies the camera`, async () => {
       const run = await web.openPage(session);
