@@ -2,6 +2,7 @@
 // (UNDER_WINE): its line ends, how it reads a text file, and Wine's own lines on standard error.
 #pragma once
 
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -45,15 +46,12 @@ inline std::string programErrors(const std::string& errors) {
     if (!underWine) {
         return errors;
     }
+    static const std::regex wineDiagnostic("[0-9a-f]{4}:(err|warn|fixme|trace):.*");
     std::istringstream lines(errors);
     std::string kept;
     std::string line;
     while (std::getline(lines, line)) {
-        bool wineDiagnostic =
-            line.size() > 5 && line[4] == ':' && line.find_first_not_of("0123456789abcdef") == 4 &&
-            (line.compare(5, 4, "err:") == 0 || line.compare(5, 5, "warn:") == 0 ||
-             line.compare(5, 6, "fixme:") == 0 || line.compare(5, 6, "trace:") == 0);
-        if (!wineDiagnostic) {
+        if (!std::regex_match(line, wineDiagnostic)) {
             kept += line + "\n";
         }
     }
