@@ -10,8 +10,9 @@ running_packages=(
   cmake ninja-build g++ libglfw3-dev python3-glad libstb-dev libgl1-mesa-dri
   pkg-config libx11-dev libxtst-dev xvfb xauth
 )
-# The Windows program: the MinGW-w64 cross-compiler, make for its build and that of GLFW, and Wine.
-windows_packages=(g++-mingw-w64-x86-64 make wine64)
+# The Windows program: the MinGW-w64 cross-compiler, make for its build and that of GLFW, and Wine
+# with its preloader (see wine_run.sh), which Debian's wine64 only suggests.
+windows_packages=(g++-mingw-w64-x86-64 make wine64 wine64-preloader)
 # The tests and the benchmark: make for the debug and sanitizer builds, the format and shell
 # checks, GoogleTest (built for Linux, and its source for the cross-built tests), GLM as the math
 # tests' reference, apitrace for the call-order test, and Google Benchmark.

@@ -65,6 +65,16 @@ start_server() {
   "$wine" rundll32.exe "user32.dll,GetDesktopWindow" </dev/null >/dev/null 2>&1 9>&-
 }
 
+# Wine's preloader reserves the addresses that Windows fixes (such as the page that every process
+# shares with the system, at 0x7ffe0000) before anything else is loaded. Without it Linux places the
+# loader's heap anywhere in the gigabyte above the loader, and about one start in 5,000 found its
+# heap on that page and ended at once ("failed to map the shared user data").
+preloader="$(dirname "$wine")/wine64-preloader"
+if [ ! -x "$preloader" ]; then
+  echo "wine_run.sh: Wine's preloader $preloader is missing (Debian: wine64-preloader);" \
+    "without it a Windows program fails to start at random" >&2
+  exit 1
+fi
 mkdir -p "$(dirname "$WINEPREFIX")"
 # Every start takes the lock, so that none meets a prefix or a server half made. Whatever outlives
 # this script (the server, the services) is started without it.
