@@ -81,6 +81,13 @@ function(tessaravine_web_page target)
     # main's return ends the runtime, so the page learns the exit status.
     -sEXIT_RUNTIME
     -sALLOW_MEMORY_GROWTH
+    # Emscripten would enable some 30 WebGL extensions as it makes the context, at a cost in the
+    # page's start, for none of which the program asks; the one it uses, WEBGL_polygon_mode, is
+    # enabled where it is used (web/polygon_mode.js).
+    -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
+    # The program allocates at start-up only, never in a frame: the smaller allocator costs no
+    # frame time.
+    -sMALLOC=emmalloc
     -sENVIRONMENT=web)
 
   # The page beside the program's files, copied again whenever it changes, relinked or not.
