@@ -84,11 +84,13 @@ async function measure(browser, address) {
   await page.setViewport({ width: 840, height: 800 });
   await page.goto(address);
   await page.waitFor(() => window.pageTimings.firstFrame !== null, 60000);
-  const figures = { 'navigation to the first drawn frame': await page.evaluate(() => window.pageTimings.firstFrame) };
+  const firstFrame = await page.evaluate(() => window.pageTimings.firstFrame);
+  const figures = { 'navigation to the first drawn frame': firstFrame };
   for (const scene of scenes) {
     for (const key of scene.keys) await page.press(key);
     await page.evaluate(() => Object.assign(window.pageTimings, { frames: [], timing: true }));
-    await page.waitFor((count) => window.pageTimings.frames.length >= count, 120000, Number(frames));
+    const timed = (count) => window.pageTimings.frames.length >= count;
+    await page.waitFor(timed, 120000, Number(frames));
     const times = await page.evaluate(() => {
       window.pageTimings.timing = false;
       return window.pageTimings.frames;
