@@ -18,9 +18,6 @@ function holdTheClock() {
   performance.now = () => now;
 }
 
-// Both pages make the same float steps with the same draws, and here agree exactly; a matrix
-// differing in its last bit would move a pixel at an edge to the other side, which one pixel in a
-// thousand may do.
 // Runs in the page before its own scripts: notes the first draw.
 function watchDraws() {
   const drawElements = WebGL2RenderingContext.prototype.drawElements;
@@ -30,6 +27,9 @@ function watchDraws() {
   };
 }
 
+// Both pages make the same float steps with the same draws, and here agree exactly; a matrix
+// differing in its last bit would move a pixel at an edge to the other side, which one pixel in a
+// thousand may do.
 const perChannel = 3;
 const strayShare = 0.001;
 
