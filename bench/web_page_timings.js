@@ -1,115 +1,139 @@
-// Times the web page in headless Chromium (or the engine BROWSER names): navigation to the first
-// frame, and the frame's cost against a clear-only frame on the same page's WebGL 2 context, each
-// timed with performance.now() around a finish. It serves the page and starts the browser through
-// the browser driver, whose pinned client the web build installs into its tree:
+// Times the web page against the least-work page (bench/least_work_page.html, written by the web
+// build beside the page) in one run of headless Chromium (or the engine BROWSER names): the two
+// pages loaded in turn, round after round, each timed from navigation to its first drawn frame and
+// over its steady frames in mode 1 with quads and mode 4 with cubes. Prints the medians of each
+// and their ratio, the page's to the least-work page's. It serves the pages and starts the
+// browser through the browser driver, whose pinned client the web build installs into its tree:
 //   NODE_PATH=build/web/browser_driver/client/node_modules node bench/web_page_timings.js \
-//     build/web [LOADS [FRAMES]]
+//     build/web [ROUNDS [FRAMES]]
 'use strict';
 
 const { launchBrowser } = require('../browser_driver/browsers.js');
 const { servePage } = require('../browser_driver/page_server.js');
 
-const [folder, loads = '5', frames = '200'] = process.argv.slice(2);
+const [folder, rounds = '5', frames = '100'] = process.argv.slice(2);
+
+const pages = [
+  { name: 'the page', file: 'Tessaravine_Colors.html' },
+  { name: 'least-work page', file: 'least_work/least_work_page.html' },
+];
+
+// The same keys bring both pages to the same scene.
+const scenes = [
+  { name: 'steady frame, mode 1 quads', keys: [] },
+  { name: 'steady frame, mode 4 cubes', keys: ['r', 'r', 'r', 's'] },
+];
 
 // A cross-origin isolated page gets performance.now() to a microsecond instead of a tenth of a
 // millisecond.
 const isolation = {
-    'Cross-Origin-Opener-Policy': 'same-origin',
-    'Cross-Origin-Embedder-Policy': 'require-corp',
+  'Cross-Origin-Opener-Policy': 'same-origin',
+  'Cross-Origin-Embedder-Policy': 'require-corp',
 };
 
-// Installed before the page's own scripts. The first frame is done when the program, having drawn,
-// hands control back to the browser for the next animation frame. Later animation frames
-// alternate: one times the program's whole frame step, the next a clear of the same context
-// (and then runs the program's step untimed), so both see the same conditions. Chromium's finish
-// only flushes, so a one-pixel read after it waits for the drawing to be done.
+// Chromium composites on SwiftShader's GPU thread, the thread that draws the page's frames, and a
+// composite lands inside timed frames at random; compositing in software keeps it out of them.
+const chromiumArguments = ['--disable-gpu-compositing'];
+
+// Installed before the page's own scripts. The first frame is done when the page, having drawn,
+// hands control back to the browser for the next animation frame. While timing, each animation
+// frame's whole step is timed, from a context whose earlier work is done to the end of the step's
+// drawing: Chromium's finish only flushes, so a one-pixel read after it waits for the drawing.
 function instrument() {
-    const timings = (window.pageTimings = { firstFrame: null, frames: [], clears: [], timing: false });
-    let context = null;
-    const drawElements = WebGL2RenderingContext.prototype.drawElements;
-    WebGL2RenderingContext.prototype.drawElements = function (...args) {
-        context = this;
-        return drawElements.apply(this, args);
-    };
-    const requestFrame = window.requestAnimationFrame.bind(window);
-    const pixel = new Uint8Array(4);
-    const finish = () => {
-        context.finish();
-        context.readPixels(0, 0, 1, 1, context.RGBA, context.UNSIGNED_BYTE, pixel);
-    };
-    let clearNext = false;
-    window.requestAnimationFrame = function (callback) {
-        if (context && timings.firstFrame === null) timings.firstFrame = performance.now();
-        return requestFrame((time) => {
-            if (!context || !timings.timing) {
-                callback(time);
-                return;
-            }
-            clearNext = !clearNext;
-            if (clearNext) {
-                finish();
-                const start = performance.now();
-                context.clear(context.COLOR_BUFFER_BIT | context.DEPTH_BUFFER_BIT);
-                finish();
-                timings.clears.push(performance.now() - start);
-                callback(time);
-            } else {
-                const start = performance.now();
-                callback(time);
-                finish();
-                timings.frames.push(performance.now() - start);
-            }
-        });
-    };
+  const timings = (window.pageTimings = { firstFrame: null, frames: [], timing: false });
+  let context = null;
+  const drawElements = WebGL2RenderingContext.prototype.drawElements;
+  WebGL2RenderingContext.prototype.drawElements = function (...args) {
+    context = this;
+    return drawElements.apply(this, args);
+  };
+  const requestFrame = window.requestAnimationFrame.bind(window);
+  const pixel = new Uint8Array(4);
+  const finish = () => {
+    context.finish();
+    context.readPixels(0, 0, 1, 1, context.RGBA, context.UNSIGNED_BYTE, pixel);
+  };
+  window.requestAnimationFrame = function (callback) {
+    if (context && timings.firstFrame === null) timings.firstFrame = performance.now();
+    return requestFrame((time) => {
+      if (!context || !timings.timing) {
+        callback(time);
+        return;
+      }
+      finish();
+      const start = performance.now();
+      callback(time);
+      finish();
+      timings.frames.push(performance.now() - start);
+    });
+  };
 }
 
 function median(values) {
-    const sorted = [...values].sort((a, b) => a - b);
-    return sorted[Math.floor(sorted.length / 2)];
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+function range(values) {
+  return `${Math.min(...values).toFixed(2)} to ${Math.max(...values).toFixed(2)}`;
+}
+
+// Loads one page and returns its first frame's time and each scene's median frame.
+async function measure(browser, address) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 840, height: 800 });
+  await page.goto(address);
+  await page.waitFor(() => window.pageTimings.firstFrame !== null, 60000);
+  const firstFrame = await page.evaluate(() => window.pageTimings.firstFrame);
+  const figures = { 'navigation to the first drawn frame': firstFrame };
+  for (const scene of scenes) {
+    for (const key of scene.keys) await page.press(key);
+    await page.evaluate(() => Object.assign(window.pageTimings, { frames: [], timing: true }));
+    const timed = (count) => window.pageTimings.frames.length >= count;
+    await page.waitFor(timed, 120000, Number(frames));
+    const times = await page.evaluate(() => {
+      window.pageTimings.timing = false;
+      return window.pageTimings.frames;
+    });
+    figures[scene.name] = median(times);
+  }
+  await page.close();
+  return figures;
 }
 
 async function main() {
-    const browser = await launchBrowser(process.env.BROWSER || 'chromium');
-    const server = await servePage(folder, isolation);
-    const address = server.address('Tessaravine_Colors.html', [[instrument]]);
-    const firstFrames = [];
-    const costs = {};
-    for (let load = 0; load < Number(loads); ++load) {
-        // A new page each time; the server forbids caching, so no load finds the files in a cache.
-        const page = await browser.newPage();
-        await page.setViewport({ width: 900, height: 800 });
-        await page.goto(address);
-        await page.waitFor(() => window.pageTimings.firstFrame !== null, 60000);
-        firstFrames.push(await page.evaluate(() => window.pageTimings.firstFrame));
-        if (load === 0) {
-            for (const [name, keys] of [['mode 1 quads', []], ['mode 4 cubes', ['r', 'r', 'r', 's']]]) {
-                for (const key of keys) await page.press(key);
-                await page.evaluate(() => {
-                    Object.assign(window.pageTimings, { frames: [], clears: [], timing: true });
-                });
-                await page.waitFor((count) => window.pageTimings.clears.length >= count, 120000,
-                    Number(frames));
-                costs[name] = await page.evaluate(() => {
-                    window.pageTimings.timing = false;
-                    return { frames: window.pageTimings.frames, clears: window.pageTimings.clears };
-                });
-            }
+  const engine = process.env.BROWSER || 'chromium';
+  const browser = await launchBrowser(engine, { chromiumArguments });
+  const server = await servePage(folder, isolation);
+  // figures[page][measure]: one figure per round.
+  const figures = pages.map(() => ({}));
+  try {
+    for (let round = 0; round < Number(rounds); ++round) {
+      // Each round loads the pages in the other order, so that neither always comes first.
+      const order = round % 2 === 0 ? [0, 1] : [1, 0];
+      for (const index of order) {
+        const measured = await measure(browser, server.address(pages[index].file, [[instrument]]));
+        for (const [name, value] of Object.entries(measured)) {
+          (figures[index][name] ??= []).push(value);
         }
-        await page.close();
+      }
     }
+  } finally {
     await browser.close();
     await server.close();
-    console.log(`navigation to first frame: median ${median(firstFrames).toFixed(0)} ms over ` +
-        `${firstFrames.length} loads (${firstFrames.map((t) => t.toFixed(0)).join(', ')})`);
-    for (const [name, { frames: frameTimes, clears }] of Object.entries(costs)) {
-        const frame = median(frameTimes);
-        const clear = median(clears);
-        console.log(`${name}: frame ${frame.toFixed(3)} ms, clear-only frame ${clear.toFixed(3)} ms, ` +
-            `ratio ${(frame / clear).toFixed(2)} (medians of ${frameTimes.length})`);
-    }
+  }
+  console.log(`${engine}, ${rounds} rounds, medians in ms (each page's range of rounds):`);
+  console.log('| Measure | The page | Least-work page | Ratio |');
+  console.log('|---|---|---|---|');
+  for (const name of Object.keys(figures[0])) {
+    const [program, leastWork] = figures.map((page) => page[name]);
+    const ratio = median(program) / median(leastWork);
+    console.log(`| ${name} | ${median(program).toFixed(2)} (${range(program)}) | ` +
+      `${median(leastWork).toFixed(2)} (${range(leastWork)}) | ${ratio.toFixed(2)} |`);
+  }
 }
 
 main().catch((error) => {
-    console.error(error);
-    process.exit(1);
+  console.error(error);
+  process.exit(1);
 });

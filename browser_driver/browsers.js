@@ -81,8 +81,9 @@ class BrowserOutput {
 }
 
 // Starts engine headless (WebKit on the X display), with a fresh profile of its own. Resolves to
-// { engine, lacks, output, newPage(), close() }.
-async function launchBrowser(engine) {
+// { engine, lacks, output, newPage(), close() }. Options: chromiumArguments, more command-line
+// arguments for Chromium (other engines take none).
+async function launchBrowser(engine, options = {}) {
   if (!engines.includes(engine)) {
     throw new Error(`unknown browser "${engine}": one of ${engines.join(', ')}`);
   }
@@ -90,7 +91,7 @@ async function launchBrowser(engine) {
   const browser =
     engine === 'webkit'
       ? await require('./webkit_browser.js').launch(findProgram, output)
-      : await require('./puppeteer_browser.js').launch(engine, findProgram, output);
+      : await require('./puppeteer_browser.js').launch(engine, findProgram, output, options);
   return { engine, lacks: lacks[engine], output, ...browser };
 }
 

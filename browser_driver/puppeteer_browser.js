@@ -19,9 +19,9 @@ const chromiumArguments = [
   '--disable-sync',
 ];
 
-function launchOptions(engine, findProgram, profile) {
+function launchOptions(engine, findProgram, profile, moreChromiumArguments = []) {
   if (engine === 'chromium') {
-    const args = [...chromiumArguments];
+    const args = [...chromiumArguments, ...moreChromiumArguments];
     // Chromium refuses to start as root with its sandbox on; users are not root.
     if (process.getuid?.() === 0) args.push('--no-sandbox');
     return {
@@ -43,11 +43,11 @@ function launchOptions(engine, findProgram, profile) {
   };
 }
 
-async function launch(engine, findProgram, output) {
+async function launch(engine, findProgram, output, { chromiumArguments: more } = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), `tessaravine-${engine}-`));
   let browser;
   try {
-    const options = launchOptions(engine, findProgram, profile);
+    const options = launchOptions(engine, findProgram, profile, more);
     browser = await puppeteer.launch({ headless: true, ...options });
   } catch (error) {
     fs.rmSync(profile, { recursive: true, force: true });

@@ -47,6 +47,24 @@ function(tessaravine_web_page target)
        OUTPUT_VARIABLE shader_preloads)
 
   file(GLOB resources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/*)
+
+  # The web timings' reference, the least-work page, in a folder of its own beside the page, with
+  # the same shader texts and pictures.
+  set(least_work ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/least_work)
+  add_custom_command(
+    OUTPUT ${least_work}/least_work_page.html
+    COMMAND ${CMAKE_COMMAND} -DPAGE=${PROJECT_SOURCE_DIR}/bench/least_work_page.html
+            -DVERTEX=${copies}/Tessaravine_Colors_shader.vs
+            -DFRAGMENT=${copies}/Tessaravine_Colors_shader.fs
+            -DOUTPUT=${least_work}/least_work_page.html
+            -P ${PROJECT_SOURCE_DIR}/bench/least_work_page.cmake
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/${program_data_folder}
+            ${least_work}/${program_data_folder}
+    DEPENDS ${written} ${resources} ${PROJECT_SOURCE_DIR}/bench/least_work_page.html
+            ${PROJECT_SOURCE_DIR}/bench/least_work_page.cmake
+    COMMENT "Writing the least-work page"
+    VERBATIM)
+  add_custom_target(web_least_work_page ALL DEPENDS ${least_work}/least_work_page.html)
   set(web_libraries
       ${PROJECT_SOURCE_DIR}/web/browser_frames.js
       ${PROJECT_SOURCE_DIR}/web/browser_input.js
@@ -63,6 +81,13 @@ function(tessaravine_web_page target)
     # main's return ends the runtime, so the page learns the exit status.
     -sEXIT_RUNTIME
     -sALLOW_MEMORY_GROWTH
+    # Emscripten would enable some 30 WebGL extensions as it makes the context, at a cost in the
+    # page's start, for none of which the program asks; the one it uses, WEBGL_polygon_mode, is
+    # enabled where it is used (web/polygon_mode.js).
+    -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
+    # The program allocates at start-up only, never in a frame: the smaller allocator costs no
+    # frame time.
+    -sMALLOC=emmalloc
     -sENVIRONMENT=web)
 
   # The page beside the program's files, copied again whenever it changes, relinked or not.

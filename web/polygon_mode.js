@@ -3,8 +3,12 @@
 // instead, from a line index list derived once from the triangle indices of the bound buffer.
 mergeInto(LibraryManager.library, {
   $polygonMode: {
-    // The extension object, null where the browser has none; looked up at the first call.
+    // The extension object, null where the browser has none; looked up when the mode first
+    // changes, so that a page never drawn in lines never enables it.
     extension: undefined,
+    // The mode set last, GL's initial fill at first: the frame sets it every time, and only a
+    // change reaches the browser.
+    mode: 0x1B02 /* GL_FILL */,
     lines: false,
     // For each triangle index buffer drawn in line mode: its line index buffer, per drawn range.
     // The program never changes a buffer after creating it, so a derived list never goes stale.
@@ -42,6 +46,8 @@ mergeInto(LibraryManager.library, {
 
   glPolygonMode__deps: ['$polygonMode'],
   glPolygonMode: function(face, mode) {
+    if (mode == polygonMode.mode) return;
+    polygonMode.mode = mode;
     if (polygonMode.extension === undefined) {
       polygonMode.extension = GLctx.getExtension('WEBGL_polygon_mode');
     }
