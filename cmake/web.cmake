@@ -6,6 +6,9 @@
 # though not at run time, so a constant expression and the same steps at run time would differ in
 # the last bit.
 add_compile_options(-ffp-contract=off)
+# Optimised across the program and the C++ library at the link, the page's wasm is some 5 % smaller.
+add_compile_options(-flto)
+add_link_options(-flto)
 
 # The pure tests run under Node, each built as one file (tests/CMakeLists.txt). Tests are listed
 # when ctest runs, not at build time, so the build itself never starts a test. Emscripten's
@@ -71,6 +74,16 @@ function(tessaravine_web_page target)
       ${PROJECT_SOURCE_DIR}/web/touch_input.js
       ${PROJECT_SOURCE_DIR}/web/polygon_mode.js)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${written} ${resources} ${web_libraries})
+
+  # Closure Compiler, which Emscripten runs on the page's script, pinned in web/page_optimiser: it
+  # renames and drops what the page never uses, leaving the script some 60 % of its size gzipped.
+  # Emscripten finds it through its EM_CLOSURE_COMPILER setting, given to the page's link alone.
+  include(${PROJECT_SOURCE_DIR}/cmake/npm_ci.cmake)
+  set(optimiser ${CMAKE_CURRENT_BINARY_DIR}/page_optimiser)
+  tessaravine_npm_ci(web_page_optimiser ${PROJECT_SOURCE_DIR}/web/page_optimiser ${optimiser})
+  add_dependencies(${target} web_page_optimiser)
+  set_property(TARGET ${target} PROPERTY CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env
+    EM_CLOSURE_COMPILER=${optimiser}/node_modules/.bin/google-closure-compiler)
   list(TRANSFORM web_libraries PREPEND --js-library=)
   target_link_options(${target} PRIVATE
     ${web_libraries}
@@ -88,7 +101,8 @@ function(tessaravine_web_page target)
     # The program allocates at start-up only, never in a frame: the smaller allocator costs no
     # frame time.
     -sMALLOC=emmalloc
-    -sENVIRONMENT=web)
+    -sENVIRONMENT=web
+    --closure 1)
 
   # The page beside the program's files, copied again whenever it changes, relinked or not.
   set(page ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/Tessaravine_Colors.html)

@@ -52,7 +52,8 @@ mergeInto(LibraryManager.library, {
       polygonMode.extension = GLctx.getExtension('WEBGL_polygon_mode');
     }
     if (polygonMode.extension) {
-      polygonMode.extension.polygonModeWEBGL(face, mode);
+      // By its name as a string: the page's optimiser knows no such method, and would rename it.
+      polygonMode.extension['polygonModeWEBGL'](face, mode);
     } else {
       polygonMode.lines = mode == 0x1B01 /* GL_LINE */;
     }

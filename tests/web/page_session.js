@@ -155,7 +155,7 @@ function removeBeforeMain(files) {
       if (value !== module) {
         const pageOwn = value.onRuntimeInitialized;
         value.onRuntimeInitialized = function () {
-          for (const file of files) FS.unlink(file);
+          for (const file of files) value.FS_unlink(file);
           if (pageOwn) pageOwn.call(this);
         };
       }
