@@ -14,8 +14,8 @@ const { servePage } = require('../browser_driver/page_server.js');
 const [folder, rounds = '5', frames = '100'] = process.argv.slice(2);
 
 const pages = [
-  { name: 'the page', file: 'Tessaravine_Colors.html' },
-  { name: 'least-work page', file: 'least_work/least_work_page.html' },
+  { name: 'The page', file: 'Tessaravine_Colors.html' },
+  { name: 'Least-work page', file: 'least_work/least_work_page.html' },
 ];
 
 // The same keys bring both pages to the same scene.
@@ -123,7 +123,7 @@ async function main() {
     await server.close();
   }
   console.log(`${engine}, ${rounds} rounds, medians in ms (each page's range of rounds):`);
-  console.log('| Measure | The page | Least-work page | Ratio |');
+  console.log(`| Measure | ${pages.map((page) => page.name).join(' | ')} | Ratio |`);
   console.log('|---|---|---|---|');
   for (const name of Object.keys(figures[0])) {
     const [program, leastWork] = figures.map((page) => page[name]);

@@ -2,6 +2,7 @@
 # into the sources; their install scripts do not run.
 # tessaravine_npm_ci(TARGET SOURCE_FOLDER INSTALL_FOLDER) adds TARGET, which installs the packages of
 # SOURCE_FOLDER's package.json and package-lock.json into INSTALL_FOLDER/node_modules.
+include_guard(GLOBAL)
 find_program(NPM_EXECUTABLE npm REQUIRED)
 
 function(tessaravine_npm_ci target source_folder install_folder)

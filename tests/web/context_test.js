@@ -10,16 +10,6 @@ const web = require('./page_session.js');
 const lost = 'The graphics context was lost; the picture waits for the browser to give it back.';
 const restored = 'The graphics context came back, and Tessaravine_Colors has started again.';
 
-// Runs in the page before its own scripts: counts the program's draws in window.draws.
-function countDraws() {
-  window.draws = 0;
-  const drawElements = WebGL2RenderingContext.prototype.drawElements;
-  WebGL2RenderingContext.prototype.drawElements = function (...args) {
-    ++window.draws;
-    return drawElements.apply(this, args);
-  };
-}
-
 // The canvas's place and size on the page, wherever the page is scrolled to.
 function canvasBox() {
   const { left, top, width, height } = document.getElementById('canvas').getBoundingClientRect();
@@ -49,7 +39,7 @@ describe('a lost context and the end', () => {
   const session = web.useSession();
 
   it('a lost context stops the drawing and says so; its return brings the scene back', async () => {
-    const run = await web.openPage(session, { preludes: [[countDraws]] });
+    const run = await web.openPage(session, { preludes: [[web.countDraws]] });
     const page = run.page;
     await page.evaluate(() => {
       const gl = document.getElementById('canvas').getContext('webgl2');

@@ -18,15 +18,6 @@ function holdTheClock() {
   performance.now = () => now;
 }
 
-// Runs in the page before its own scripts: notes the first draw.
-function watchDraws() {
-  const drawElements = WebGL2RenderingContext.prototype.drawElements;
-  WebGL2RenderingContext.prototype.drawElements = function (...args) {
-    window.drawn = true;
-    return drawElements.apply(this, args);
-  };
-}
-
 // Both pages make the same float steps with the same draws, and here agree exactly; a matrix
 // differing in its last bit would move a pixel at an edge to the other side, which one pixel in a
 // thousand may do.
@@ -49,9 +40,9 @@ function strayPixels(one, other) {
 async function leastWorkPicture(session, keys) {
   const page = await session.browser.newPage();
   await page.setViewport({ width: 840, height: 800 });
-  await page.goto(session.server.address(leastWorkPage, [[holdTheClock], [watchDraws]]));
+  await page.goto(session.server.address(leastWorkPage, [[holdTheClock], [web.countDraws]]));
   const run = { page };
-  await page.waitFor(() => window.drawn, web.startMilliseconds);
+  await page.waitFor(() => window.draws > 0, web.startMilliseconds);
   for (const key of keys) await web.press(run, key);
   const shot = await web.settled(run);
   await page.close();

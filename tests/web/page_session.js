@@ -103,6 +103,16 @@ function watchPolygonMode() {
   };
 }
 
+// Runs in the page before its own scripts: counts the page's draws in window.draws.
+function countDraws() {
+  window.draws = 0;
+  const drawElements = WebGL2RenderingContext.prototype.drawElements;
+  WebGL2RenderingContext.prototype.drawElements = function (...args) {
+    ++window.draws;
+    return drawElements.apply(this, args);
+  };
+}
+
 // Runs in the page before its own scripts: a browser with WebGL 1 but no WebGL 2.
 function hideWebGl2() {
   const getContext = HTMLCanvasElement.prototype.getContext;
@@ -315,6 +325,7 @@ module.exports = {
   averageCoverage,
   centre,
   clearColour,
+  countDraws,
   coverage,
   endWithEsc,
   endedWithMinusOne,
