@@ -86,10 +86,11 @@ std::vector<unsigned char> readImageForDecoder(const char* path) {
     // state; the stream buffer's own iterators would throw instead.
     std::ifstream stream(path, std::ios::binary);
     Bytes file;
-    char block[1 << 16];
+    // On the heap: a page's whole stack may be smaller than one block.
+    std::vector<char> block(1 << 16);
     do {
-        stream.read(block, sizeof block);
-        file.insert(file.end(), block, block + stream.gcount());
+        stream.read(block.data(), static_cast<std::streamsize>(block.size()));
+        file.insert(file.end(), block.begin(), block.begin() + stream.gcount());
     } while (stream && file.size() <= static_cast<std::size_t>(INT_MAX));
     if (stream.bad() || file.size() > static_cast<std::size_t>(INT_MAX) ||
         !huffmanTablesFit(file)) {
