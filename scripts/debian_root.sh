@@ -1,0 +1,99 @@
+# Shared by fresh_root.sh and the Debian package's test: a minimal root of a Debian release, made
+# with mmdebstrap from Debian's mirror, with the mounts a program needs inside, and its clean-up.
+# Needs root, and common.sh's on_exit. The scripts that source this file use its variables and
+# pass its functions their arguments.
+# shellcheck disable=SC2034,SC2120
+
+known_releases=(bookworm trixie)
+debian_root=
+debian_root_mounts=()
+
+# Fails, saying which releases are known, unless the release named is one of them.
+check_release() {
+  [[ " ${known_releases[*]} " == *" $1 "* ]] && return 0
+  echo "No fresh root of the release \"$1\": the releases known are ${known_releases[*]}" >&2
+  return 1
+}
+
+# The codename of the machine's own Debian release.
+host_release() {
+  (source /etc/os-release && echo "$VERSION_CODENAME")
+}
+
+# Prints the last lines of a step's log and fails, naming the step.
+step_failed() {
+  echo "$1 failed; the last lines of $2:" >&2
+  tail -n 20 "$2" >&2
+  return 1
+}
+
+# Ends every process whose root is the fresh root, undoes its mounts in the reverse order and
+# removes it, saying what it did; FRESH_ROOT_KEEP=1 keeps the folder.
+remove_debian_root() {
+  [ -n "$debian_root" ] || return 0
+  local process ended=()
+  for process in /proc/[0-9]*; do
+    [ "$(readlink "$process/root" 2>/dev/null)" = "$debian_root" ] || continue
+    kill -KILL "${process#/proc/}" 2>/dev/null && ended+=("${process#/proc/}")
+  done
+  [ ${#ended[@]} -eq 0 ] || echo "Ended the processes left running in the root: ${ended[*]}"
+  local point
+  for ((point = ${#debian_root_mounts[@]} - 1; point >= 0; point--)); do
+    umount --lazy "${debian_root_mounts[$point]}" && echo "Unmounted ${debian_root_mounts[$point]}"
+  done
+  if [ "${FRESH_ROOT_KEEP:-0}" = 1 ]; then
+    echo "The root stays at $debian_root"
+  else
+    rm -rf --one-file-system "$debian_root" && echo "Removed the root $debian_root"
+  fi
+  debian_root=
+}
+
+# Mounts into the root, at the path named first (relative to it), with mount's other arguments.
+mount_in_root() {
+  local point=$debian_root/$1
+  shift
+  mkdir -p "$point"
+  mount "$@" "$point"
+  debian_root_mounts+=("$point")
+}
+
+# Makes a minimal root of the release (its packages listed after it, beyond mmdebstrap's minimal
+# set) in a new folder under TMPDIR, logging to the file named second, and mounts /proc, /sys,
+# /dev and a fresh /tmp inside. Sets debian_root; the root goes when the shell exits. The host's
+# own certificate authorities come too, for a network that re-signs HTTPS, and its /etc/hosts.
+make_debian_root() {
+  local release=$1 log=$2
+  shift 2
+  check_release "$release" || return 1
+  debian_root=$(mktemp -d "${TMPDIR:-/var/tmp}/tessaravine-$release-root.XXXXXX")
+  on_exit remove_debian_root
+  local include
+  include=$(IFS=,; echo "ca-certificates,$*")
+  echo "Making a minimal $release root in $debian_root"
+  # shellcheck disable=SC2016 # mmdebstrap expands the hooks' $1 to the root.
+  if ! mmdebstrap --variant=minbase --include="$include" \
+    --customize-hook='cp /etc/hosts "$1/etc/hosts"' \
+    --customize-hook='if [ -d /usr/local/share/ca-certificates ]; then cp -r /usr/local/share/ca-certificates/. "$1/usr/local/share/ca-certificates/" && chroot "$1" update-ca-certificates >/dev/null; fi' \
+    "$release" "$debian_root" http://deb.debian.org/debian >"$log" 2>&1; then
+    step_failed "Making the $release root with mmdebstrap" "$log"
+    return 1
+  fi
+  mount_in_root proc -t proc proc
+  mount_in_root sys -t sysfs sysfs
+  mount_in_root dev --bind /dev
+  mount_in_root dev/pts --bind /dev/pts
+  # Chromium and Node keep shared memory there.
+  mount_in_root dev/shm -t tmpfs tmpfs
+  mount_in_root tmp -t tmpfs tmpfs
+}
+
+# Runs a command in the root as root, in the folder named first, with a clean environment: no
+# display, no stdin, nothing of the caller's session but CI.
+run_in_debian_root() {
+  local folder=$1
+  shift
+  chroot "$debian_root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 CI="${CI:-}" \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    bash -c 'cd "$1" && shift && exec "$@"' run_in_debian_root "$folder" "$@" </dev/null
+}
