@@ -51,7 +51,7 @@ remove_debian_root() {
 
 # Mounts into the root, at the path named first (relative to it), with mount's other arguments.
 mount_in_root() {
-  local point=$debian_root/$1
+  local point=$debian_root/${1#/}
   shift
   mkdir -p "$point"
   mount "$@" "$point"

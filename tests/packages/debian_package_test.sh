@@ -1,35 +1,66 @@
 #!/usr/bin/env bash
-# The Debian package as a user meets it: debian_package_test.sh DEB FOLDER PROGRAM_TESTS CASES
-# installs DEB with apt-get, which brings in what it depends on, runs the real-window CASES of
-# PROGRAM_TESTS against /usr/bin/tessaravine-colors started from FOLDER, which holds none of the
-# program's files, then purges the package and checks that none of its files is left. Exits with
-# 77, skipped, where it cannot install a package.
+# shellcheck disable=SC2154 # debian_root is set by make_debian_root.
+# The Debian package as a user meets it, on a machine where nothing else is installed:
+# debian_package_test.sh DEB FOLDER PROGRAM_TESTS CASES makes a minimal root of the machine's own
+# Debian release, installs DEB there with apt-get, which brings in what it depends on and nothing
+# else, runs the real-window CASES of PROGRAM_TESTS against the root's
+# /usr/bin/tessaravine-colors, started from FOLDER (which holds none of the program's files) on
+# the caller's X display, then purges the package and checks that none of its files is left. The
+# machine that runs the test is left as it was. Exits with 77, skipped, where it cannot make a root.
 set -euo pipefail
-deb=$1 folder=$2 program_tests=$3 cases=$4
+deb=$(realpath "$1")
+folder=$2 program_tests=$3 cases=$4
+scripts=$(cd "$(dirname "$0")/../../scripts" && pwd)
+source "$scripts/common.sh"
+source "$scripts/debian_root.sh"
 
 if [ "$(id -u)" -ne 0 ]; then
-  echo "Skipped: installing a Debian package needs root, and this test runs as $(id -un)."
+  echo "Skipped: making a fresh root to install the package into needs root, and this test runs as $(id -un)."
+  exit 77
+fi
+if ! command -v mmdebstrap >/dev/null; then
+  echo "Skipped: mmdebstrap, which makes the fresh root, is not installed."
   exit 77
 fi
 rm -rf "$folder"
 mkdir -p "$folder"
-export DEBIAN_FRONTEND=noninteractive
-apt_get=(apt-get -o DPkg::Lock::Timeout=600 -y -q)
-# A path, not a bare name, tells apt-get to install the file itself.
-"${apt_get[@]}" install "$(realpath "$deb")" </dev/null
-files=$(dpkg -L tessaravine-colors)
+release=$(host_release)
+make_debian_root "$release" "$folder/mmdebstrap.log"
+# The program's window opens on the caller's display, through its socket.
+mount_in_root tmp/.X11-unix --bind /tmp/.X11-unix
+# The folder the program starts from, at the same path inside the root.
+mount_in_root "$folder" --bind "$folder"
 
+cp "$deb" "$debian_root/tmp/"
+apt_get=(env DEBIAN_FRONTEND=noninteractive apt-get -y -q)
+# A path, not a bare name, tells apt-get to install the file itself. A fresh root has no package
+# lists yet.
+if ! run_in_debian_root / bash -c '"${@:2}" update && "${@:2}" install "$1"' install \
+  "/tmp/${deb##*/}" "${apt_get[@]}" >"$folder/install.log" 2>&1; then
+  step_failed "Installing ${deb##*/} with apt-get in the fresh root" "$folder/install.log"
+  exit 1
+fi
+files=$(run_in_debian_root / dpkg -L tessaravine-colors)
+
+# Each start of the program goes into the root, where it finds only what the package brought.
+launcher=$folder/start_in_root.sh
+cat >"$launcher" <<LAUNCHER
+#!/bin/sh
+exec chroot "$debian_root" sh -c 'cd "\$1" && exec "\$2"' start_in_root "\$PWD" "\$1"
+LAUNCHER
+chmod +x "$launcher"
 status=0
-"$program_tests" --gtest_filter="$cases" || status=1
+PROGRAM_LAUNCHER=$launcher "$program_tests" --gtest_filter="$cases" || status=1
 
-"${apt_get[@]}" purge tessaravine-colors </dev/null
+run_in_debian_root / "${apt_get[@]}" purge tessaravine-colors >"$folder/purge.log" 2>&1 ||
+  step_failed "Purging tessaravine-colors in the fresh root" "$folder/purge.log" || status=1
 # A folder that other packages share stays; every file and every folder of the package's own goes.
 left=()
 while IFS= read -r path; do
   [ "$path" = /. ] && continue
-  if [ -d "$path" ] && [ ! -L "$path" ]; then
-    dpkg-query -S "$path" >/dev/null 2>&1 || left+=("$path")
-  elif [ -e "$path" ] || [ -L "$path" ]; then
+  if [ -d "$debian_root$path" ] && [ ! -L "$debian_root$path" ]; then
+    run_in_debian_root / dpkg-query -S "$path" >/dev/null 2>&1 || left+=("$path")
+  elif [ -e "$debian_root$path" ] || [ -L "$debian_root$path" ]; then
     left+=("$path")
   fi
 done <<<"$files"
