@@ -26,7 +26,7 @@ cmake --build --preset windows-cross
 # The packages a user downloads, which the debug build's packages tests unpack, install and run.
 bash scripts/package.sh
 # The debug build's real-window tests also run the Windows program, and the packaged programs.
-cmake --preset default -DTESSARAVINE_WARNINGS_AS_ERRORS=ON \
+cmake --preset default -DTESSARAVINE_WARNINGS_AS_ERRORS=ON -DTESSARAVINE_FRESH_MACHINE_TESTS=ON \
   -DTESSARAVINE_WINDOWS_PROGRAM="$PWD/build/windows-cross/Tessaravine_Colors.exe" \
   -DTESSARAVINE_PACKAGE_DIR="$PWD/build/packages" >/dev/null
 cmake --build --preset default
