@@ -44,13 +44,14 @@ echo "Running in the $release root, in \"$project\": $*"
 status=0
 run_in_debian_root "$project" "$@" >"$log" 2>&1 || status=$?
 
-# The pictures the command saved, under their paths in the clone.
+# The pictures the command saved, under their paths in the clone; the builds' copies of the
+# program's own pictures are left out.
 while IFS= read -r -d '' picture; do
   mkdir -p "$results/$(dirname "$picture")"
   cp "$debian_root$project/$picture" "$results/$picture"
   echo "Picture: $results/$picture"
 done < <(cd "$debian_root$project" &&
-  find build docs -name '*.png' -newer "$started" -print0 2>/dev/null)
+  find build docs -name resources -prune -o -name '*.png' -newer "$started" -print0 2>/dev/null)
 echo "Log: $log"
 if [ "$status" -ne 0 ]; then
   echo "fresh_root.sh: \"$*\" ended with status $status in the $release root;" \
