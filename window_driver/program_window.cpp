@@ -1,6 +1,8 @@
 #include "program_window.h"
 
 #include <chrono>
+#include <cstdio>
+#include <string>
 #include <utility>
 
 namespace {
@@ -13,6 +15,18 @@ auto startDeadline() {
 
 Window showProgramWindow(XSession& x) {
     Window window = x.waitForWindow(programTitle, programStartSeconds);
+    if (window == 0) {
+        std::string seen;
+        for (const auto& [other, name] : x.viewableWindows()) {
+            seen += (seen.empty() ? "\"" : ", \"") + name + "\"";
+        }
+        std::fprintf(stderr,
+                     "No window named \"%s\" appeared on the display %s within %.0f s; the "
+                     "windows with a name there: %s\n",
+                     programTitle, x.displayName().c_str(), programStartSeconds,
+                     seen.empty() ? "none" : seen.c_str());
+        return 0;
+    }
     auto deadline = startDeadline();
     while (window != 0 &&
            x.capture(window).shareNear(0, 0, 40, 30, clearColour, screenTolerance) < 0.99) {

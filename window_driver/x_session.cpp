@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 
 void sleepSeconds(double seconds) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
@@ -41,30 +42,58 @@ std::string XSession::windowName(Window window) {
     return result;
 }
 
+namespace {
+
+// Every viewable window under parent with its name, depth first: a window manager puts each
+// program's window inside a frame of its own, so it is not always a child of the root.
+void listViewableWindows(Display* display, Window parent,
+                         std::vector<std::pair<Window, std::string>>& found) {
+    Window root = 0;
+    Window parentOfParent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, parent, &root, &parentOfParent, &children, &count)) {
+        return;
+    }
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(display, children[i], &attributes) ||
+            attributes.map_state != IsViewable) {
+            continue;
+        }
+        char* name = nullptr;
+        if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
+            found.emplace_back(children[i], name);
+            XFree(name);
+        }
+        listViewableWindows(display, children[i], found);
+    }
+    XFree(children);
+}
+
+}  // namespace
+
+std::vector<std::pair<Window, std::string>> XSession::viewableWindows() {
+    std::vector<std::pair<Window, std::string>> found;
+    listViewableWindows(display_, DefaultRootWindow(display_), found);
+    return found;
+}
+
 Window XSession::waitForWindow(const std::string& title, double seconds) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < deadline) {
-        Window root = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        Window found = 0;
-        if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
-            for (unsigned int i = 0; i < count && found == 0; ++i) {
-                XWindowAttributes attributes{};
-                if (XGetWindowAttributes(display_, children[i], &attributes) &&
-                    attributes.map_state == IsViewable && windowName(children[i]) == title) {
-                    found = children[i];
-                }
+        for (const auto& [window, name] : viewableWindows()) {
+            if (name == title) {
+                return window;
             }
-            XFree(children);
-        }
-        if (found != 0) {
-            return found;
         }
         sleepSeconds(0.05);
     }
     return 0;
+}
+
+std::string XSession::displayName() const {
+    return DisplayString(display_);
 }
 
 void XSession::windowSize(Window window, int& width, int& height) {

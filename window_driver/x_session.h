@@ -5,6 +5,8 @@
 #include <X11/Xlib.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "screenshot.h"
 
@@ -17,9 +19,13 @@ class XSession {
     XSession& operator=(const XSession&) = delete;
 
     bool connected() const { return display_ != nullptr; }
-    // The top-level window whose name is title, waiting up to seconds for it to be mapped;
-    // 0 when none appeared.
+    // The viewable window whose name is title, wherever a window manager has put it, waiting
+    // up to seconds for it to be mapped; 0 when none appeared.
     Window waitForWindow(const std::string& title, double seconds);
+    // Every viewable window that has a name, with its name, from the root down.
+    std::vector<std::pair<Window, std::string>> viewableWindows();
+    // The display this session is connected to, as DISPLAY names it.
+    std::string displayName() const;
     std::string windowName(Window window);
     void windowSize(Window window, int& width, int& height);
     Screenshot capture(Window window);
