@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the benchmark (optimised, in build/bench) and runs it; extra
 # arguments go to Google Benchmark. Prints, last, each case's ratio to its reference case.
-# Without a display the benchmark runs on a private X server.
+# The benchmark runs on a private X server (see start_test_display in common.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
@@ -10,9 +10,7 @@ install_missing_packages "${running_packages[@]}" "${bench_packages[@]}"
 cmake --preset bench >/dev/null
 cmake --build --preset bench --target tessaravine_bench
 
-if [ -z "${DISPLAY:-}" ]; then
-  start_private_display
-fi
+start_test_display
 # Nine rounds of every case, in shuffled order, so that a busy spell of a shared machine spreads
 # over all cases instead of landing on one; the table takes each case's median.
 build/bench/tessaravine_bench --benchmark_repetitions=9 \

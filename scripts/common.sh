@@ -89,6 +89,18 @@ start_private_display() {
   rm -f "$number_file"
 }
 
+# Points DISPLAY at the display that tests and tools open their windows on and send input to: a
+# private X server, never the caller's display, unless TESSARAVINE_TEST_DISPLAY names one to watch
+# them on.
+start_test_display() {
+  if [ -n "${TESSARAVINE_TEST_DISPLAY:-}" ]; then
+    echo "Windows show on $TESSARAVINE_TEST_DISPLAY, as TESSARAVINE_TEST_DISPLAY asks." >&2
+    export DISPLAY=$TESSARAVINE_TEST_DISPLAY
+  else
+    start_private_display
+  fi
+}
+
 # Prints where a screenshot was saved, or fails saying that none was.
 report_screenshot() {
   if [ ! -s "$1" ]; then

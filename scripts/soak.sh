@@ -9,8 +9,6 @@ install_missing_packages "${running_packages[@]}" "${test_packages[@]}"
 cmake --preset default >/dev/null
 cmake --build --preset default
 
-if [ -z "${DISPLAY:-}" ]; then
-  start_private_display
-fi
+start_test_display
 TESSARAVINE_SOAK_SECONDS="${1:-600}" TESSARAVINE_SOAK_SEED="${2:-8}" \
   build/debug/hostile_program_tests --gtest_filter='SoakTest.*'

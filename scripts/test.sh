@@ -35,10 +35,8 @@ cmake --build --preset default
 # keyboard from another's: the debug build's tests, the Windows build's and the frame cost, which
 # mostly wait for windows and frames; the sanitizer build and its tests; the web build and the page
 # in three browsers. Each lane's output is kept in a log, printed when every lane has ended.
-if [ -z "${DISPLAY:-}" ]; then
-  echo "No display is set: the tests run on private X servers."
-  start_private_display
-fi
+# The debug lane's windows show on TESSARAVINE_TEST_DISPLAY where it is set, the other lanes' never.
+start_test_display
 desktop_display=$DISPLAY
 start_private_display
 sanitizer_display=$DISPLAY
