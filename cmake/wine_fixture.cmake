@@ -11,6 +11,7 @@ function(tessaravine_wine_fixture prefix)
   add_test(NAME ${prefix}wine_server_down COMMAND bash ${wine_run} --stop)
   set_tests_properties(${prefix}wine_server_up PROPERTIES FIXTURES_SETUP wine)
   set_tests_properties(${prefix}wine_server_down PROPERTIES FIXTURES_CLEANUP wine)
-  set(under_wine FIXTURES_REQUIRED wine PARENT_SCOPE)
+  # Their programs open their windows on the served prefix's own X server.
+  set(under_wine FIXTURES_REQUIRED wine ENVIRONMENT TESSARAVINE_WINE_SERVED_DISPLAY=1 PARENT_SCOPE)
   set(wine_discovery DISCOVERY_TIMEOUT 300 PARENT_SCOPE)
 endfunction()

@@ -72,16 +72,24 @@ copy_headers() {
 # reset when its last client leaves: a test connecting during the reset would be refused. Each
 # call starts a server of its own.
 start_private_display() {
-  local number_file
+  local number_file log
   number_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
-  on_exit "kill $! 2>/dev/null"
-  for _ in $(seq 100); do
+  log=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$number_file" >"$log" 2>&1 &
+  local server=$!
+  on_exit "kill $server 2>/dev/null; rm -f $(printf '%q' "$log")"
+  # Xvfb writes the number once it accepts connections; a busy machine may take seconds.
+  for _ in $(seq 300); do
     [ -s "$number_file" ] && break
+    kill -0 "$server" 2>/dev/null || break
     sleep 0.1
   done
   if [ ! -s "$number_file" ]; then
-    echo "Xvfb did not start" >&2
+    local why="it named no display within 30 s"
+    kill -0 "$server" 2>/dev/null || why="it ended"
+    echo "Xvfb did not start a private display: $why. What it said:" >&2
+    cat "$log" >&2
+    rm -f "$number_file"
     return 1
   fi
   DISPLAY=":$(tr -d '[:space:]' <"$number_file")"

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine: wine_run.sh PROGRAM [ARGUMENTS...], exit status the program's.
 #   wine_run.sh          makes the Wine prefix and its server ready, and nothing else;
-#   wine_run.sh --serve  (re)starts the server so that it stays up until --stop, for a test run;
-#   wine_run.sh --stop   ends the server and the prefix's service processes.
+#   wine_run.sh --serve  (re)starts the server so that it stays up until --stop, for a test run,
+#                        on an X server of its own (TESSARAVINE_TEST_DISPLAY names one to watch);
+#   wine_run.sh --stop   ends the server, the prefix's service processes and that X server;
+#   wine_run.sh --display prints the display that the prefix's programs open their windows on.
+# With TESSARAVINE_WINE_SERVED_DISPLAY=1, a program runs on the served prefix's X server, whatever
+# DISPLAY says: the cross-built tests, which ctest starts with the caller's environment, do.
 # The Wine prefix lives in the build tree, so nothing outside it is touched (TESSARAVINE_WINE_PREFIX
 # names another, such as the fresh one of a test that starts as a new user would), and is created on
 # first use; concurrent first uses (parallel tests) wait for one another.
@@ -42,6 +46,40 @@ boot_prefix() {
 stop_server() {
   "$wineserver" -k 2>/dev/null || true
   "$wineserver" -w 2>/dev/null || true
+}
+
+# The served prefix's X server: its display number and process id, one line.
+display_file=$WINEPREFIX.display
+
+# Starts Xvfb for the served prefix, detached from this script so that it outlives it, and
+# records it; fails, with what Xvfb said, when it names no display.
+start_display() {
+  local number_file=$WINEPREFIX.display-number log=$WINEPREFIX.display-log
+  rm -f "$number_file"
+  setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$number_file" \
+    </dev/null >"$log" 2>&1 9>&- &
+  local server=$!
+  for _ in $(seq 300); do
+    [ -s "$number_file" ] && break
+    kill -0 "$server" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ ! -s "$number_file" ]; then
+    echo "wine_run.sh: Xvfb did not start a display for the Wine server; what it said:" >&2
+    cat "$log" >&2
+    kill "$server" 2>/dev/null
+    return 1
+  fi
+  echo ":$(tr -d '[:space:]' <"$number_file") $server" >"$display_file"
+  rm -f "$number_file" "$log"
+}
+
+stop_display() {
+  [ -f "$display_file" ] || return 0
+  local server
+  read -r _ server <"$display_file"
+  kill "$server" 2>/dev/null || true
+  rm -f "$display_file"
 }
 
 # Starts a persistent server unless one is running; lingering (seconds) is how long it stays after
@@ -92,15 +130,42 @@ fi
 case "${1:-}" in
   --stop)
     stop_server
+    stop_display
     exit 0
     ;;
   --serve)
     # A server left by an interrupted earlier run, or one that would end on its own.
     stop_server
+    stop_display
+    if [ -n "${TESSARAVINE_TEST_DISPLAY:-}" ]; then
+      export DISPLAY=$TESSARAVINE_TEST_DISPLAY
+    else
+      start_display
+      read -r DISPLAY _ <"$display_file"
+      export DISPLAY
+    fi
     start_server ''
     exit
     ;;
 esac
+# The served prefix's display; an X server recorded by a run that was killed before its --stop has
+# gone with it.
+served_display=${TESSARAVINE_TEST_DISPLAY:-}
+if [ -f "$display_file" ]; then
+  read -r recorded_display recorded_server <"$display_file"
+  if kill -0 "$recorded_server" 2>/dev/null; then
+    served_display=$recorded_display
+  else
+    rm -f "$display_file"
+  fi
+fi
+if [ "${1:-}" = --display ]; then
+  echo "$served_display"
+  exit 0
+fi
+if [ "${TESSARAVINE_WINE_SERVED_DISPLAY:-}" = 1 ] && [ -n "$served_display" ]; then
+  export DISPLAY=$served_display
+fi
 # A run by itself, such as a test's discovery before its run's --serve, needs the server for
 # moments only.
 start_server 30

@@ -27,4 +27,7 @@ cmake -DOBJDUMP="$objdump" -DPROGRAM="$folder/$top/Tessaravine_Colors.exe" \
 export TESSARAVINE_WINE_PREFIX=$prefix
 trap '"$root/scripts/wine_run.sh" --stop' EXIT
 "$root/scripts/wine_run.sh" --serve
+# Its windows, and so the tests' input, on the served prefix's own display.
+DISPLAY=$("$root/scripts/wine_run.sh" --display)
+export DISPLAY
 PROGRAM_LAUNCHER="$root/scripts/wine_run.sh" "$program_tests" --gtest_filter="$cases"
