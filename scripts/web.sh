@@ -83,7 +83,7 @@ run_web_page() {
   # Wide enough for the canvas at its full size beside a scroll bar.
   if ! web_driver build/web page_picture.js build/web --browser="$browser" --width=840 --height=800 \
     --canvas --picture="$picture"; then
-    echo "No screenshot of the page: $browser could not take one (its words are above)" >&2
+    echo "No screenshot of the page: $browser took none, or the page failed (why is above)" >&2
     return 1
   fi
   if [ ! -s "$picture" ]; then

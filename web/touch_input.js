@@ -17,9 +17,10 @@ mergeInto(LibraryManager.library, {
     var notchPixels = 10;
 
     // Window pixels in a length on the shown canvas, so that a drag across the canvas turns the
-    // view as the mouse does across the whole window, whatever size the page shows it at.
+    // view as the mouse does across the whole window, whatever size the page shows it at; the
+    // drawing buffer is the window's size.
     function windowPixels(cssPixels) {
-      return cssPixels * GLFW.active.width / canvas.getBoundingClientRect().width;
+      return cssPixels * canvas.width / canvas.getBoundingClientRect().width;
     }
 
     function spread() {
