@@ -87,10 +87,10 @@ function(tessaravine_web_page target)
   set_property(TARGET ${target} PROPERTY CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env
     EM_CLOSURE_COMPILER=${optimiser}/node_modules/.bin/google-closure-compiler)
   list(TRANSFORM web_libraries PREPEND --js-library=)
-  # The stack holds main's objects for the whole run and every call under it, Asyncify's unwinding
-  # and stb_image's decoding among them, a few KiB at their deepest; it is set explicitly, with
-  # ample room, since Emscripten's default fell from 5 MB to 64 KiB in 3.1.27, where the setting's
-  # name changed from TOTAL_STACK too: the older name is the one that 3.1.6 knows.
+  # The stack holds main's objects for the whole run and every call under them: the page runs on
+  # 16 KiB and crashes at start-up on 4. It is set explicitly, with ample room, since Emscripten's
+  # default fell from 5 MB to 64 KiB in 3.1.27, where the setting was renamed from TOTAL_STACK,
+  # the only name that 3.1.6 knows.
   set(stack_bytes 1048576)
   include(CheckLinkerFlag)
   check_linker_flag(CXX -sSTACK_SIZE=${stack_bytes} TESSARAVINE_EMSCRIPTEN_HAS_STACK_SIZE)
