@@ -40,7 +40,8 @@ const refusals = [
   {
     name: 'an error left uncaught',
     prelude: throwAtDraw,
-    says: /the page's program failed: an error was left uncaught: Error: a draw failed/,
+    // Emscripten 3.1.69 wraps it in an error of its own about the start it interrupted.
+    says: /the page's program failed: an error was left uncaught: Error: (.+ )?a draw failed/,
   },
   {
     name: 'an end with status -1',
