@@ -1,5 +1,5 @@
 // Under Node there is no page: Emscripten's GLFW still wants the browser window, the document and
-// the canvas to listen to and to size, and (since 3.1.5x) a media query on the window to hear the
+// the canvas to listen to and to size, and (3.1.69's) a media query on the window to hear the
 // device's pixel ratio change, so the key tests give it objects that take those calls and deliver
 // no events. Set before main, after Emscripten has seen that it runs under Node.
 Module['preRun'] = [function() {
