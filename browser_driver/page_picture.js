@@ -1,6 +1,8 @@
 // Serves a folder holding the web page on 127.0.0.1, opens the page in a browser, waits for the
 // program's first frames and saves what was asked for; checks that each file was written, and on
-// any failure says why, with what the browser itself printed.
+// any failure says why, with what the browser itself printed. A page whose program failed is
+// refused, not pictured: one that left an error uncaught, whose program aborted or ended with a
+// status other than 0, or whose canvas shows no scene.
 //   node page_picture.js FOLDER [--browser=chromium|firefox|webkit] [--width=800] [--height=600]
 //     [--phone] [--whole-page | --canvas] [--picture=PNG] [--document=HTML] [--webgl-version=TXT]
 // --picture saves the viewport (the whole page's height with --whole-page, the canvas alone with
@@ -10,8 +12,10 @@
 'use strict';
 
 const fs = require('node:fs');
+const { PNG } = require('pngjs');
 const { launchBrowser } = require('./browsers.js');
 const { servePage } = require('./page_server.js');
+const { missingScene } = require('./scene_picture.js');
 
 const pageName = 'Tessaravine_Colors.html';
 // Long enough for the page's start on a busy two-core machine.
@@ -50,6 +54,39 @@ function frames(count) {
   });
 }
 
+// Runs in the page before its own scripts: keeps in window.pageFaults what tells of a failed
+// program, every error left uncaught and each line of standard error that Emscripten's abort
+// writes ("Aborted(...)"), which it also throws where no page hears it.
+function recordFaults() {
+  const faults = (window.pageFaults = []);
+  const error = console.error;
+  console.error = function (...args) {
+    const line = args.map(String).join(' ');
+    if (line.startsWith('Aborted(')) faults.push(`the program aborted: ${line}`);
+    return error.apply(this, args);
+  };
+  window.addEventListener('error', (event) => {
+    faults.push(`an error was left uncaught: ${event.error ?? event.message}`);
+  });
+  window.addEventListener('unhandledrejection', (event) => {
+    faults.push(`an error was left uncaught: ${event.reason}`);
+  });
+}
+
+// What tells of a failed program so far: the faults recorded and an end with a status other than
+// 0 in the status line.
+function pageFaults() {
+  const ended = / has ended with status (-?\d+)\.$/;
+  const lines = document.getElementById('status').textContent.split('\n');
+  const failedEnd = lines.map((line) => ended.exec(line)).find((end) => end && end[1] !== '0');
+  return [...window.pageFaults, ...(failedEnd ? [`the status line says: ${failedEnd.input}`] : [])];
+}
+
+async function refuseFailedPage(page) {
+  const faults = await page.evaluate(pageFaults);
+  if (faults.length > 0) throw new Error(`the page's program failed: ${faults.join('; ')}`);
+}
+
 function written(file) {
   try {
     if (fs.statSync(file).size > 0) return;
@@ -59,20 +96,33 @@ function written(file) {
   throw new Error(`${file} was not written`);
 }
 
-async function takePicture(options, browser) {
+// The canvas's place in a picture of the viewport, in the picture's pixels.
+function canvasInViewport() {
+  const box = document.getElementById('canvas').getBoundingClientRect();
+  const scale = window.devicePixelRatio;
+  return [box.left, box.top, box.right, box.bottom].map((value) => value * scale);
+}
+
+// Takes what options ask for (as main's arguments give them) in the browser, of the page served
+// with preludes run before its own scripts ([function, ...arguments] each, as the server takes
+// them); rejects, saying why, where the page's program failed or its picture shows no scene.
+async function takePicture(options, browser, preludes = []) {
   const server = await servePage(options.folder);
   try {
     const page = await browser.newPage();
     const viewport = { width: Number(options.width), height: Number(options.height) };
     await page.setViewport({ ...viewport, phone: options.phone });
-    await page.goto(server.address(pageName));
+    await page.goto(server.address(pageName, [[recordFaults], ...preludes]));
     try {
-      const started = () => document.getElementById('status').textContent !== '';
-      await page.waitFor(started, startMilliseconds);
+      const startedOrFailed = () =>
+        document.getElementById('status').textContent !== '' || window.pageFaults.length > 0;
+      await page.waitFor(startedOrFailed, startMilliseconds);
     } catch (error) {
       throw new Error(`the page showed no status line: ${error.message}`);
     }
+    await refuseFailedPage(page);
     await page.evaluate(frames, framesBeforePicture);
+    await refuseFailedPage(page);
     if (options.picture) {
       if (options['whole-page']) {
         const height = await page.evaluate(() => document.documentElement.scrollHeight);
@@ -80,6 +130,13 @@ async function takePicture(options, browser) {
         await page.evaluate(frames, 2);
       }
       const picture = await page.screenshot(options.canvas ? '#canvas' : undefined);
+      const png = PNG.sync.read(picture);
+      const canvas = options.canvas
+        ? [0, 0, png.width, png.height]
+        : await page.evaluate(canvasInViewport);
+      const missing = missingScene(png, canvas);
+      if (missing) throw new Error(`no picture of the scene: ${missing}`);
+      await refuseFailedPage(page);
       fs.writeFileSync(options.picture, picture);
       written(options.picture);
     }
@@ -125,4 +182,6 @@ async function main() {
   }
 }
 
-main();
+if (require.main === module) main();
+
+module.exports = { takePicture };

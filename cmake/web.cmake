@@ -46,7 +46,9 @@ function(tessaravine_web_page target)
   endforeach()
   add_custom_target(web_shaders DEPENDS ${written})
   add_dependencies(${target} web_shaders)
-  list(TRANSFORM program_shader_files REPLACE "(.+)" "SHELL:--preload-file ${copies}/\\1@/\\1"
+  # Each data file's option is one word, "--preload-file=PATH@NAME", so that a path with a space
+  # stays whole, and the link keeps every one: CMake would fold repeated words of an option.
+  list(TRANSFORM program_shader_files REPLACE "(.+)" "--preload-file=${copies}/\\1@/\\1"
        OUTPUT_VARIABLE shader_preloads)
 
   file(GLOB resources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/*)
@@ -85,15 +87,28 @@ function(tessaravine_web_page target)
   set_property(TARGET ${target} PROPERTY CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env
     EM_CLOSURE_COMPILER=${optimiser}/node_modules/.bin/google-closure-compiler)
   list(TRANSFORM web_libraries PREPEND --js-library=)
+  # The stack holds main's objects for the whole run and every call under them: the page runs on
+  # 16 KiB and crashes at start-up on 4. It is set explicitly, with ample room, since Emscripten's
+  # default fell from 5 MB to 64 KiB in 3.1.27, where the setting was renamed from TOTAL_STACK,
+  # the only name that 3.1.6 knows.
+  set(stack_bytes 1048576)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -sSTACK_SIZE=${stack_bytes} TESSARAVINE_EMSCRIPTEN_HAS_STACK_SIZE)
+  if(TESSARAVINE_EMSCRIPTEN_HAS_STACK_SIZE)
+    set(stack_size -sSTACK_SIZE=${stack_bytes})
+  else()
+    set(stack_size -sTOTAL_STACK=${stack_bytes})
+  endif()
   target_link_options(${target} PRIVATE
     ${web_libraries}
     ${shader_preloads}
-    "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/${program_data_folder}@/${program_data_folder}"
+    "--preload-file=${PROJECT_SOURCE_DIR}/${program_data_folder}@/${program_data_folder}"
     # Only the event poll waits, and only main and the frame step are on the way to it.
     -sASYNCIFY -sASYNCIFY_IMPORTS=[glfwPollEvents] -sASYNCIFY_IGNORE_INDIRECT
     # main's return ends the runtime, so the page learns the exit status.
     -sEXIT_RUNTIME
     -sALLOW_MEMORY_GROWTH
+    ${stack_size}
     # Emscripten would enable some 30 WebGL extensions as it makes the context, at a cost in the
     # page's start, for none of which the program asks; the one it uses, WEBGL_polygon_mode, is
     # enabled where it is used (web/polygon_mode.js).

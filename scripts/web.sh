@@ -4,9 +4,12 @@
 # The scripts that source this file use its variables and pass its functions their arguments.
 # shellcheck disable=SC2034,SC2120
 
-# What building the page needs on Debian 12. npm, which installs the browser driver's client, comes
-# with Node.js.
+# What building the page needs. npm installs the Node packages pinned in the build (the page's
+# optimiser, the browser driver's client); Debian ships it as a package of its own beside nodejs,
+# while a Node.js from elsewhere may carry its own, which Debian's would conflict with: it is
+# installed only where no npm is found.
 web_packages=(cmake make emscripten node-acorn nodejs libstb-dev)
+command -v npm >/dev/null || web_packages+=(npm)
 # What the page's tests need beyond that: the three browsers they open it in, Chromium, Firefox and
 # WebKit's MiniBrowser with its WebDriver, GoogleTest's source, glm and the reference compiler.
 web_test_packages=(libglm-dev googletest glslang-tools chromium firefox-esr webkit2gtk-driver)
@@ -80,7 +83,7 @@ run_web_page() {
   # Wide enough for the canvas at its full size beside a scroll bar.
   if ! web_driver build/web page_picture.js build/web --browser="$browser" --width=840 --height=800 \
     --canvas --picture="$picture"; then
-    echo "No screenshot of the page: $browser could not take one (its words are above)" >&2
+    echo "No screenshot of the page: $browser took none, or the page failed (why is above)" >&2
     return 1
   fi
   if [ ! -s "$picture" ]; then

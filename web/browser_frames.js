@@ -10,18 +10,19 @@ mergeInto(LibraryManager.library, {
 
   glfwPollEvents__deps: ['$Asyncify', '$browserFrames', '$callUserCallback',
                          '$runtimeKeepalivePush', '$runtimeKeepalivePop', 'exit', '$GL',
-                         '$installBrowserInput', '$installTouchInput'],
+                         '$installBrowserInput', '$installTouchInput', '$pageWebGl'],
   glfwPollEvents: function() {
     return Asyncify.handleSleep(function(wakeUp) {
       // While the browser has taken the GL context away, every GL call would fail: the program
       // sleeps on until the context comes back, and the page starts it afresh then.
       requestAnimationFrame(function wakeUpOnceDrawable() {
-        if (GLctx.isContextLost()) {
+        if (pageWebGl.get().isContextLost()) {
           requestAnimationFrame(wakeUpOnceDrawable);
           return;
         }
         // Emscripten ends the runtime with main's status only when main returns without having
-        // waited. Once it has waited, its return value comes with the end of all its waits
+        // waited (Asyncify's promise of the end of all waits is its own: no documented call tells
+        // of main's return after a wait). Once it has waited, its return value comes with the end of all its waits
         // instead, which Asyncify promises once the first wait is under way, here: the runtime is
         // kept until then and ended with that status, and the page learns it.
         if (!browserFrames.exitStatusAwaited) {

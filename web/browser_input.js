@@ -1,5 +1,5 @@
-// Where a browser's input differs from the desktop's, Emscripten's GLFW handlers are replaced
-// before glfwInit installs them, so the program's callbacks get what they get on the desktop.
+// Where a browser's input differs from the desktop's, the page hears the event before Emscripten's
+// GLFW does and keeps it from GLFW, so the program's callbacks get what they get on the desktop.
 mergeInto(LibraryManager.library, {
   // The desktop program captures the cursor from start-up and turns the camera with its motion
   // only; a page captures it on a click. The captured cursor moves on from where the last capture
@@ -9,7 +9,8 @@ mergeInto(LibraryManager.library, {
   $browserCursor: {
     x: 400,
     y: 300,
-    // Moves the cursor by dx, dy window pixels and hands the program its new position.
+    // Moves the cursor by dx, dy window pixels and hands the program its new position, through
+    // the callback as Emscripten's GLFW keeps it: no documented call hands a window its cursor.
     moveBy: function(dx, dy) {
       browserCursor.x += dx;
       browserCursor.y += dy;
@@ -44,43 +45,57 @@ mergeInto(LibraryManager.library, {
       if (request) request.catch(function() {});
     };
 
-    var keydown = GLFW.onKeydown;
+    // Emscripten's GLFW listens from glfwInit on, on the window and the canvas in the capture
+    // phase. Listeners of the same place and phase run in the order they were added, so these,
+    // added first, hear each event before it does and keep from it what a browser gives
+    // otherwise than the desktop, with stopImmediatePropagation. No element of the page listens
+    // to these events itself.
+
     // Esc on a captured mouse gives the mouse back, as a browser does itself where it sees the key
     // first. Only on an uncaptured page does Esc reach the program, which then ends. The arrows fly
     // the camera: a page taller than the window would scroll with them too.
     var arrows = ['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight'];
-    GLFW.onKeydown = function(event) {
+    window.addEventListener('keydown', function(event) {
       if (event.key == 'Escape' && captured()) {
+        event.stopImmediatePropagation();
         document.exitPointerLock();
         return;
       }
       if (arrows.indexOf(event.key) >= 0) event.preventDefault();
-      keydown(event);
-    };
+    }, true);
 
     // Every key is let go when the window loses the focus, as on the desktop. Emscripten's GLFW
     // hears that on the window's capture phase, where each element of the page losing the focus
     // is heard too, as a button does when another is pressed: only the window's own loss counts.
-    var blur = GLFW.onBlur;
-    GLFW.onBlur = function(event) {
-      if (event.target === window) blur(event);
-    };
+    window.addEventListener('blur', function(event) {
+      if (event.target !== window) event.stopImmediatePropagation();
+    }, true);
 
-    // Motion before a capture turns nothing. Emscripten's GLFW hands this handler a finger's
-    // motion too, which touch_input.js turns into the cursor's itself.
-    GLFW.onMousemove = function(event) {
-      if (event.type != 'mousemove' || !captured()) return;
-      browserCursor.moveBy(event.movementX, event.movementY);
-    };
+    // Motion before a capture turns nothing; a captured mouse moves the cursor by its motion. A
+    // finger's motion, which Emscripten's GLFW takes for the mouse's too, moves it through
+    // touch_input.js instead.
+    function moveCursor(event) {
+      event.stopImmediatePropagation();
+      if (event.type == 'mousemove' && captured()) {
+        browserCursor.moveBy(event.movementX, event.movementY);
+      }
+    }
+    canvas.addEventListener('mousemove', moveCursor, true);
+    canvas.addEventListener('touchmove', moveCursor, true);
 
     // A browser's wheel counts scrolling up as a negative deltaY in pixels, lines or pages; GLFW's
     // offset is positive upwards, one per notch, as Emscripten counts notches. The program ignores
-    // horizontal scrolling, which is passed on as 0.
-    GLFW.onMouseWheel = function(event) {
-      if (!GLFW.active || !GLFW.active.scrollFunc || event.target != Module['canvas']) return;
+    // horizontal scrolling, which is passed on as 0. Emscripten's GLFW passes deltaY on as it is
+    // (3.1.6) or turned round but whole notches at least (3.1.69).
+    // The callback as Emscripten's GLFW keeps it: no documented call hands a window a scroll.
+    function scroll(event) {
+      event.stopImmediatePropagation();
+      if (!GLFW.active || !GLFW.active.scrollFunc) return;
       {{{ makeDynCall('vidd', 'GLFW.active.scrollFunc') }}}(
           GLFW.active.id, 0, -Browser.getMouseWheelDelta(event));
       event.preventDefault();
-    };
+    }
+    canvas.addEventListener('wheel', scroll, true);
+    canvas.addEventListener('mousewheel', scroll, true);
   },
 });

@@ -2,6 +2,16 @@
 // it does not, a draw of triangles in line mode draws the outline of each triangle as three lines
 // instead, from a line index list derived once from the triangle indices of the bound buffer.
 mergeInto(LibraryManager.library, {
+  // The WebGL 2 context that the program draws with, the canvas's: a canvas answers every later
+  // request for a context of the kind it has with that same context.
+  $pageWebGl: {
+    context: null,
+    get: function() {
+      if (!pageWebGl.context) pageWebGl.context = Module['canvas'].getContext('webgl2');
+      return pageWebGl.context;
+    },
+  },
+
   $polygonMode: {
     // The extension object, null where the browser has none; looked up when the mode first
     // changes, so that a page never drawn in lines never enables it.
@@ -29,27 +39,28 @@ mergeInto(LibraryManager.library, {
       var IndexArray = type == 0x1405 /* GL_UNSIGNED_INT */ ? Uint32Array
                      : type == 0x1403 /* GL_UNSIGNED_SHORT */ ? Uint16Array : Uint8Array;
       var triangles = new IndexArray(count);
-      GLctx.getBufferSubData(0x8893 /* GL_ELEMENT_ARRAY_BUFFER */, offset, triangles);
+      pageWebGl.get().getBufferSubData(0x8893 /* GL_ELEMENT_ARRAY_BUFFER */, offset, triangles);
       var lines = new IndexArray(count * 2);
       for (var t = 0; t + 2 < count; t += 3) {
         lines.set([triangles[t], triangles[t + 1], triangles[t + 1], triangles[t + 2],
                    triangles[t + 2], triangles[t]], t * 2);
       }
-      edges = GLctx.createBuffer();
+      var gl = pageWebGl.get();
+      edges = gl.createBuffer();
       // Bound while the caller's vertex array is bound; the caller binds its own buffer back.
-      GLctx.bindBuffer(0x8893, edges);
-      GLctx.bufferData(0x8893, lines, 0x88E4 /* GL_STATIC_DRAW */);
+      gl.bindBuffer(0x8893, edges);
+      gl.bufferData(0x8893, lines, 0x88E4 /* GL_STATIC_DRAW */);
       ranges.set(key, edges);
       return edges;
     },
   },
 
-  glPolygonMode__deps: ['$polygonMode'],
+  glPolygonMode__deps: ['$polygonMode', '$pageWebGl'],
   glPolygonMode: function(face, mode) {
     if (mode == polygonMode.mode) return;
     polygonMode.mode = mode;
     if (polygonMode.extension === undefined) {
-      polygonMode.extension = GLctx.getExtension('WEBGL_polygon_mode');
+      polygonMode.extension = pageWebGl.get().getExtension('WEBGL_polygon_mode');
     }
     if (polygonMode.extension) {
       // By its name as a string: the page's optimiser knows no such method, and would rename it.
@@ -59,16 +70,17 @@ mergeInto(LibraryManager.library, {
     }
   },
 
-  glDrawElements__deps: ['$polygonMode'],
+  glDrawElements__deps: ['$polygonMode', '$pageWebGl'],
   glDrawElements: function(mode, count, type, indices) {
+    var gl = pageWebGl.get();
     if (!polygonMode.lines || mode != 0x0004 /* GL_TRIANGLES */) {
-      GLctx.drawElements(mode, count, type, indices);
+      gl.drawElements(mode, count, type, indices);
       return;
     }
-    var triangleBuffer = GLctx.getParameter(0x8895 /* GL_ELEMENT_ARRAY_BUFFER_BINDING */);
-    GLctx.bindBuffer(0x8893, polygonMode.edgeBuffer(triangleBuffer, count, type, indices));
-    GLctx.drawElements(0x0001 /* GL_LINES */, count * 2, type, 0);
+    var triangleBuffer = gl.getParameter(0x8895 /* GL_ELEMENT_ARRAY_BUFFER_BINDING */);
+    gl.bindBuffer(0x8893, polygonMode.edgeBuffer(triangleBuffer, count, type, indices));
+    gl.drawElements(0x0001 /* GL_LINES */, count * 2, type, 0);
     // The vertex array records its index buffer: it gets its own back.
-    GLctx.bindBuffer(0x8893, triangleBuffer);
+    gl.bindBuffer(0x8893, triangleBuffer);
   },
 });

@@ -17,9 +17,10 @@ mergeInto(LibraryManager.library, {
     var notchPixels = 10;
 
     // Window pixels in a length on the shown canvas, so that a drag across the canvas turns the
-    // view as the mouse does across the whole window, whatever size the page shows it at.
+    // view as the mouse does across the whole window, whatever size the page shows it at; the
+    // drawing buffer is the window's size.
     function windowPixels(cssPixels) {
-      return cssPixels * GLFW.active.width / canvas.getBoundingClientRect().width;
+      return cssPixels * canvas.width / canvas.getBoundingClientRect().width;
     }
 
     function spread() {
@@ -44,7 +45,8 @@ mergeInto(LibraryManager.library, {
       if (fingers.size == 1) {
         browserCursor.moveBy(windowPixels(dx), windowPixels(dy));
       } else if (fingers.size == 2 && GLFW.active.scrollFunc) {
-        // Spreading the fingers narrows the view, as scrolling up does.
+        // Spreading the fingers narrows the view, as scrolling up does, through the scroll
+        // callback as Emscripten's GLFW keeps it (browser_input.js says why).
         var notches = Math.trunc((spread() - pinchBase) / notchPixels);
         if (notches == 0) return;
         pinchBase += notches * notchPixels;
@@ -67,7 +69,9 @@ mergeInto(LibraryManager.library, {
 
     // A button presses its key as the keyboard does, through the same key events: held while a
     // finger or the mouse holds it down. A click with no pointer behind it, from the keyboard or an
-    // assistive technology, presses the key and lets it go.
+    // assistive technology, presses the key and lets it go. The keys go through Emscripten's GLFW
+    // key handler itself: its key state, which glfwGetKey reads for the held arrows, has no
+    // documented way in.
     document.querySelectorAll('[data-key-code]').forEach(function(button) {
       var keyCode = Number(button.dataset.keyCode);
       var held = false;

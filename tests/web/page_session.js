@@ -7,17 +7,15 @@ const { PNG } = require('pngjs');
 const { after, before } = require('node:test');
 const { launchBrowser, lacks } = require('../../browser_driver/browsers.js');
 const { servePage } = require('../../browser_driver/page_server.js');
+const { clearColour, near, shareNear } = require('../../browser_driver/scene_picture.js');
 
 const engine = process.env.BROWSER;
 const pageName = 'Tessaravine_Colors.html';
 const endedWithZero = 'Tessaravine_Colors has ended with status 0.';
 const endedWithMinusOne = 'Tessaravine_Colors has ended with status -1.';
 
-// The clear colour (0.2, 0.3, 0.3) and the light cube's colour, as the desktop window shows them;
-// SwiftShader and Mesa's llvmpipe, under the three engines, round 0.3 x 255 either way.
-const clearColour = [51, 76, 76];
+// The light cube's colour, as the desktop window shows it.
 const lightCube = [253, 244, 242];
-const tolerance = 3;
 
 // Long enough for the page's start on a busy two-core machine.
 const startMilliseconds = 60000;
@@ -256,22 +254,6 @@ async function settled(run) {
   return PNG.sync.read(await run.page.screenshot('#canvas'));
 }
 
-function near(shot, x, y, colour, within) {
-  const at = (y * shot.width + x) * 4;
-  return colour.every((value, channel) => Math.abs(shot.data[at + channel] - value) <= within);
-}
-
-// Share of the rectangle [x0, x1) x [y0, y1) whose pixels are within tolerance of colour.
-function shareNear(shot, [x0, y0, x1, y1], colour) {
-  let count = 0;
-  for (let y = y0; y < y1; ++y) {
-    for (let x = x0; x < x1; ++x) {
-      if (near(shot, x, y, colour, tolerance)) ++count;
-    }
-  }
-  return count / ((x1 - x0) * (y1 - y0));
-}
-
 // Share of the rectangle that some object covers.
 function coverage(shot, rectangle) {
   return 1 - shareNear(shot, rectangle, clearColour);
@@ -290,7 +272,7 @@ function lightCubeBox(shot) {
   const box = { x0: shot.width, y0: shot.height, x1: 0, y1: 0, pixels: 0 };
   for (let y = 0; y < shot.height; ++y) {
     for (let x = 0; x < shot.width; ++x) {
-      if (!near(shot, x, y, lightCube, tolerance)) continue;
+      if (!near(shot, x, y, lightCube)) continue;
       box.x0 = Math.min(box.x0, x);
       box.y0 = Math.min(box.y0, y);
       box.x1 = Math.max(box.x1, x + 1);

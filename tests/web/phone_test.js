@@ -16,7 +16,8 @@ const touchScreen = { width: 840, height: 800, touch: true };
 // viewport's scale being 1 where the page fits the screen.
 function layout() {
   const viewport = window.visualViewport;
-  const canvas = document.getElementById('canvas').getBoundingClientRect();
+  const element = document.getElementById('canvas');
+  const canvas = element.getBoundingClientRect();
   const isText = (node) => node.nodeType === Node.TEXT_NODE && node.textContent.trim() !== '';
   const holdsText = (element) => [...element.childNodes].some(isText);
   const texts = [...document.body.querySelectorAll('*')].filter(
@@ -30,6 +31,7 @@ function layout() {
     viewportHeight: window.innerHeight,
     scale: viewport.scale,
     canvas: { left: canvas.left, top: canvas.top, width: canvas.width, height: canvas.height },
+    drawingBuffer: [element.width, element.height],
     smallestText: Math.min(...texts.map(fontSize)),
     buttons: [...document.querySelectorAll('#keys button')].map((button) => {
       const box = button.getBoundingClientRect();
@@ -87,6 +89,8 @@ describe('on a phone', () => {
     );
     assert.ok(Math.abs(seen.canvas.height - (seen.canvas.width * 3) / 4) < 1, said);
     assert.ok(seen.canvas.height <= seen.viewportHeight, said);
+    // The program's window, whatever size the canvas is shown at.
+    assert.deepStrictEqual(seen.drawingBuffer, [800, 600], said);
     assert.ok(seen.smallestText >= 12, `text of ${seen.smallestText} px: ${said}`);
     assert.deepStrictEqual(
       seen.buttons.map(({ label, name }) => [label, name]),
@@ -134,7 +138,8 @@ describe('on a phone', () => {
     };
     assert.ok((await patchShare()) < 0.05);
 
-    const width = await page.evaluate(() => document.getElementById('canvas').clientWidth);
+    const shownWidth = () => document.getElementById('canvas').getBoundingClientRect().width;
+    const width = await page.evaluate(shownWidth);
     const start = { x: Math.round(width / 4), y: 200 };
     await page.touchStart([start]);
     // The first motion only records where the cursor is, as the mouse's first does.
