@@ -52,6 +52,21 @@ TEST_F(ProgramRunTest, PrintsTheVersionOpensItsWindowAndEscEndsItWithStatusZero)
     EXPECT_EQ(run.output(), expectedVersionLine(lineEnd));
 }
 
+// Outside a desktop session (a CI job, a service, a root shell) there is neither a Wayland display
+// nor a session's runtime folder. A GLFW that tries Wayland before X11 would make libwayland
+// complain on standard error there; the program must write the same as anywhere else.
+TEST_F(ProgramRunTest, OutsideADesktopSessionItWritesNothingToStandardError) {
+    LaunchOptions options = fromBuildDirectory();
+    options.unsetEnv = {"WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"};
+    ProgramRun run(options);
+    Window window = showWindow();
+    ASSERT_NE(window, 0u) << run.errors();
+    x.tapKey("Escape");
+    EXPECT_EQ(run.waitForExit(exitSeconds), 0);
+    EXPECT_EQ(run.output(), expectedVersionLine(lineEnd));
+    EXPECT_EQ(programErrors(run.errors()), "") << run.errors();
+}
+
 TEST_F(ProgramRunTest, TheCloseButtonEndsItWithStatusZero) {
     ProgramRun run(fromBuildDirectory());
     Window window = showWindow();
