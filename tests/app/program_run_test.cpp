@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "build_library_preload.h"
 #include "gl_test_context.h"
 #include "program_platform.h"
 #include "program_run.h"
@@ -125,10 +126,12 @@ std::vector<FailedStart> failedStarts() {
 #ifdef REFUSE_GL_ENTRY_POINTS
     // A Linux shared object that takes the place of GLFW's lookup: only the Linux program, which
     // loads GLFW as a shared library, can be given it.
+    const fs::path refusal = REFUSE_GL_ENTRY_POINTS;
     starts.push_back({"NoGlEntryPoints",
                       {PROGRAM_PATH,
                        PROGRAM_DIR,
-                       {{"LD_PRELOAD", preloadAfterCurrent(REFUSE_GL_ENTRY_POINTS)}},
+                       {{"LD_PRELOAD", preloadAfterCurrent(refusal.filename().string())},
+                        {"LD_LIBRARY_PATH", libraryPathFor(refusal)}},
                        {}},
                       "Failed to initialize GLAD\n"});
 #endif
