@@ -4,8 +4,24 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace {
+
+// Why a run failed, if it did. Google Benchmark 1.8 replaced a run's error flag and message with
+// a skip state and message, an error being one kind of skip; each release has one of the two, and
+// only the overload for the members that it has takes part.
+template <typename R>
+auto failure(const R& run) -> decltype(run.error_occurred, std::optional<std::string>()) {
+    return run.error_occurred ? std::optional<std::string>(run.error_message) : std::nullopt;
+}
+
+template <typename R>
+auto failure(const R& run) -> decltype(run.skipped, std::optional<std::string>()) {
+    using Skipped = decltype(run.skipped);
+    return run.skipped == Skipped::SkippedWithError ? std::optional<std::string>(run.skip_message)
+                                                    : std::nullopt;
+}
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -38,8 +54,8 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
             continue;
         }
         const std::string& name = run.run_name.function_name;
-        if (run.error_occurred) {
-            failures_.push_back(name + ": " + run.error_message);
+        if (std::optional<std::string> message = failure(run)) {
+            failures_.push_back(name + ": " + *message);
         } else if (run.iterations > 0) {
             double seconds = run.run_name.time_type.find("real_time") != std::string::npos
                                  ? run.real_accumulated_time

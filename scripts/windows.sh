@@ -1,7 +1,7 @@
 # Shared by the run and test scripts: the Windows program's dependencies, built for MinGW-w64
 # from Debian's own sources into build/windows-deps (kept there, so later runs reuse them).
-# GLFW's source comes from Debian's source archive, fetched through a private apt configuration
-# made from this machine's package sources; the machine's own apt state is never changed.
+# GLFW's source is Debian 13's, whatever release this machine runs, fetched from Debian's source
+# archive through a private apt configuration; the machine's own apt state is never changed.
 # The scripts that source this file use its variables and pass its functions their arguments.
 # shellcheck disable=SC2034,SC2120
 
@@ -9,31 +9,20 @@ source scripts/wine.sh
 wine_run=$PWD/scripts/wine_run.sh
 windows_deps_dir=build/windows-deps
 windows_prefix=$windows_deps_dir/prefix
-glfw_source_version=3.3.8-1
+# The GLFW release the Windows program carries, and the source archive entry of the Debian
+# release whose glfw3 source package is of it; Debian 12's archive keys verify Debian 13's too.
+glfw_release=3.4
+glfw_source_entry="deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] \
+http://deb.debian.org/debian trixie main"
 
-# The machine's binary package sources, as source package entries of a private apt set-up.
-write_source_entries() {
-  local etc=$1
-  mkdir -p "$etc/sources.list.d"
-  : >"$etc/sources.list"
-  if [ -f /etc/apt/sources.list ]; then
-    sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' /etc/apt/sources.list >"$etc/sources.list"
-  fi
-  local file
-  for file in /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
-    [ -f "$file" ] || continue
-    case $file in
-      *.list) sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' "$file" >>"$etc/sources.list" ;;
-      *.sources) sed 's/^Types:.*/Types: deb-src/' "$file" >"$etc/sources.list.d/${file##*/}" ;;
-    esac
-  done
-}
-
+# Fetches and unpacks the glfw3 source package into build/windows-deps/glfw-source, and fails
+# unless it is of the GLFW release above.
 fetch_glfw_source() {
   local apt_dir=$windows_deps_dir/apt
   rm -rf "$apt_dir"
-  write_source_entries "$apt_dir/etc"
-  mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/source"
+  mkdir -p "$apt_dir/etc/sources.list.d" "$apt_dir/lists/partial" \
+    "$apt_dir/cache/archives/partial" "$apt_dir/source"
+  echo "$glfw_source_entry" >"$apt_dir/etc/sources.list"
   local apt_options=(
     -o "Dir::Etc::SourceList=$PWD/$apt_dir/etc/sources.list"
     -o "Dir::Etc::SourceParts=$PWD/$apt_dir/etc/sources.list.d"
@@ -43,8 +32,18 @@ fetch_glfw_source() {
   # apt's unprivileged download user cannot write into a build tree owned by root.
   [ "$(id -u)" -eq 0 ] && apt_options+=(-o APT::Sandbox::User=root)
   apt-get "${apt_options[@]}" update -qq
-  (cd "$apt_dir/source" &&
-    apt-get "${apt_options[@]}" source -qq --download-only "glfw3=$glfw_source_version")
+  (cd "$apt_dir/source" && apt-get "${apt_options[@]}" source -qq --download-only glfw3)
+  local descriptions=("$apt_dir"/source/glfw3_*.dsc)
+  local version
+  version=$(sed -n 's/^Version: //p' "${descriptions[0]}")
+  echo "Fetched Debian's glfw3 source package, version $version"
+  case $version in
+    "$glfw_release"-* | "$glfw_release".*) ;;
+    *)
+      echo "Debian's glfw3 source package is version $version, not of GLFW $glfw_release" >&2
+      return 1
+      ;;
+  esac
   rm -rf "$windows_deps_dir/glfw-source"
   mkdir -p "$windows_deps_dir/glfw-source"
   tar -xzf "$apt_dir"/source/glfw3_*.orig.tar.gz -C "$windows_deps_dir/glfw-source" \
@@ -64,7 +63,7 @@ build_for_windows() {
 
 # GLFW, and the stb headers as they are, for the program.
 build_windows_dependencies() {
-  local stamp=$windows_prefix/.glfw-$glfw_source_version
+  local stamp=$windows_prefix/.glfw-$glfw_release
   [ -f "$stamp" ] && return 0
   echo "Building GLFW for Windows from Debian's source"
   rm -rf "$windows_prefix"

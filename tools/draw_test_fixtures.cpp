@@ -195,6 +195,21 @@ Bytes undefinedTableJpeg() {
     return out;
 }
 
+// The 16 x 16 grey JPEG without its end-of-image marker, as a file cut short ends.
+Bytes withoutEndMarkerJpeg() {
+    Bytes picture = greyJpeg(2, 2, greyJpegBlocks);
+    picture.resize(picture.size() - 2);
+    return picture;
+}
+
+// The 16 x 16 grey JPEG with a marker that JPEG leaves undefined (0xFF 0x5F) after its scan's
+// data, as a changed byte in the data makes one.
+Bytes unknownMarkerJpeg() {
+    Bytes picture = greyJpeg(2, 2, greyJpegBlocks);
+    picture.insert(picture.end() - 2, {0xFF, 0x5F});
+    return picture;
+}
+
 // A baseline grey JPEG header of width x height whose scan holds no data at all: a decoder that
 // reads on takes the missing bits as zeros, which this file's tables decode as flat mid-grey
 // blocks, so 200 bytes make it fill width x height pixels.
@@ -413,6 +428,8 @@ int main(int argc, char** argv) {
         writeFile(folder + "empty_scan_16385x8192.jpg", emptyScanJpeg(16385, 8192)) &&
         writeFile(folder + "huffman_table_257_codes.jpg", oversizedHuffmanTableJpeg()) &&
         writeFile(folder + "undefined_huffman_table_16x16.jpg", undefinedTableJpeg()) &&
+        writeFile(folder + "grey_16x16_without_end_marker.jpg", withoutEndMarkerJpeg()) &&
+        writeFile(folder + "unknown_marker_16x16.jpg", unknownMarkerJpeg()) &&
         writeHandmadePngs(folder) && writeFile(folder + "truncated.png", truncatedPng()) &&
         writeFile(folder + "huge_header.png", hugeHeaderPng(32768)) && writeOtherFormats(folder);
     if (!written) {

@@ -49,6 +49,93 @@ bool huffmanTablesFit(const Bytes& file) {
     return true;
 }
 
+// The code of the marker at offset, which must be a 0xFF, after any fill bytes 0xFF, moving
+// offset past it; -1 where the file holds data or ends instead.
+int readMarker(const Bytes& file, std::size_t& offset) {
+    if (byteAt(file, offset) != 0xFF) {
+        return -1;
+    }
+    while (offset < file.size() && file[offset] == 0xFF) {
+        ++offset;
+    }
+    return offset < file.size() ? file[offset++] : -1;
+}
+
+bool isRestartMarker(int marker) {
+    return marker >= 0xD0 && marker <= 0xD7;
+}
+
+// Table, restart-interval, application and comment segments, which the decoder reads or skips
+// wherever they come.
+bool isTableOrDataSegment(int marker) {
+    return marker == 0xC4 || marker == 0xDB || marker == 0xDD ||
+           (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE;
+}
+
+// Moves offset past the coded data of a scan, to the first marker other than a restart marker
+// inside it (0xFF 0x00 is a data byte 0xFF); false when the file ends first.
+bool skipCodedData(const Bytes& file, std::size_t& offset) {
+    while (offset < file.size()) {
+        if (file[offset] != 0xFF) {
+            ++offset;
+            continue;
+        }
+        std::size_t next = offset;
+        int marker = readMarker(file, next);
+        if (marker != 0 && !isRestartMarker(marker)) {
+            return marker >= 0;
+        }
+        offset = next;
+    }
+    return false;
+}
+
+// A JPEG is walked as the decoder reads it: the start-of-image marker, segments of the lengths
+// they give, one frame header (baseline, extended or progressive) before the first scan, and each
+// scan's coded data up to the next marker, until the end-of-image marker. stb_image 2.27
+// refuses a file that ends before that marker or holds a marker it does not know there; 2.30
+// stops at either and returns what it decoded so far, the rest of the picture zeros. A file
+// cut short or a marker mangled (as a fuzzer found) must be refused whichever decoder the program
+// was built with, so such a file is refused here. What follows the end-of-image marker is left
+// alone, as the decoder leaves it; a file that does not start as a JPEG is left to the decoder.
+bool jpegEndsWhole(const Bytes& file) {
+    std::size_t offset = 0;
+    if (readMarker(file, offset) != 0xD8) {
+        return true;
+    }
+    bool framed = false;
+    bool scanned = false;
+    for (;;) {
+        int marker = readMarker(file, offset);
+        if (marker == 0xD9) {
+            return true;
+        }
+        // A restart marker may follow a scan's data.
+        if (scanned && isRestartMarker(marker)) {
+            continue;
+        }
+        // One frame header, before the first scan header; the number of lines after a scan.
+        bool frame = marker >= 0xC0 && marker <= 0xC2;
+        bool known = isTableOrDataSegment(marker) || (frame && !framed) ||
+                     (marker == 0xDA && framed) || (marker == 0xDC && scanned);
+        if (!known) {
+            return false;
+        }
+        std::size_t length = (byteAt(file, offset) << 8) | byteAt(file, offset + 1);
+        if (length < 2 || length > file.size() - offset) {
+            return false;
+        }
+        offset += length;
+        framed = framed || frame;
+        if (marker == 0xDA) {
+            scanned = true;
+            if (!skipCodedData(file, offset)) {
+                return false;
+            }
+        }
+    }
+}
+
 constexpr unsigned char pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 // Copies a PNG chunk by chunk, leaving out the IDAT chunks of length zero, even one whose CRC the
@@ -93,7 +180,7 @@ std::vector<unsigned char> readImageForDecoder(const char* path) {
         file.insert(file.end(), block.begin(), block.begin() + stream.gcount());
     } while (stream && file.size() <= static_cast<std::size_t>(INT_MAX));
     if (stream.bad() || file.size() > static_cast<std::size_t>(INT_MAX) ||
-        !huffmanTablesFit(file)) {
+        !huffmanTablesFit(file) || !jpegEndsWhole(file)) {
         return {};
     }
     return withoutEmptyPngDataChunks(file);

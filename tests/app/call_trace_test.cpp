@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "build_library_preload.h"
 #include "program_run.h"
 #include "program_window.h"
 #include "temporary_folder.h"
@@ -393,11 +394,15 @@ RecordedRun record() {
             run.problem = "no X server to run the program on";
             return run;
         }
-        ProgramRun program({PROGRAM_PATH,
-                            PROGRAM_DIR,
-                            {{"LD_PRELOAD", preloadAfterCurrent(tracerLibrary)},
-                             {"TRACE_FILE", tracePath.string()}},
-                            {}});
+        const fs::path glxThroughLibGl = GLX_THROUGH_LIBGL;
+        ProgramRun program(
+            {PROGRAM_PATH,
+             PROGRAM_DIR,
+             {{"LD_PRELOAD",
+               preloadAfterCurrent(glxThroughLibGl.filename().string() + ":" + tracerLibrary)},
+              {"LD_LIBRARY_PATH", libraryPathFor(glxThroughLibGl)},
+              {"TRACE_FILE", tracePath.string()}},
+             {}});
         Window window = showProgramWindow(x);
         if (window == 0) {
             run.problem = "the traced program showed no frame in its window";

@@ -45,6 +45,16 @@ void truncateTo(const fs::path& path, std::uintmax_t size) {
     fs::resize_file(path, size);
 }
 
+// The shipped JPEG with three bytes changed, as a fuzzer changed them.
+std::string mutatedPicture1(const fs::path& dir) {
+    std::string bytes = readFile(dir / image1File);
+    EXPECT_GT(bytes.size(), 13618u);
+    bytes[1124] = '\x6F';
+    bytes[4108] = '\xFF';
+    bytes[6548] = '\xF9';
+    return bytes;
+}
+
 void replaceByDirectory(const fs::path& path) {
     fs::remove(path);
     fs::create_directory(path);
@@ -321,12 +331,15 @@ const FaultCase faultCases[] = {
     // decoder reads bits past the data that is left.
     {"jpeg_mutated_to_read_past_its_data",
      [](const fs::path& dir) {
-         std::string bytes = readFile(dir / image1File);
-         EXPECT_GT(bytes.size(), 13618u);
-         bytes[1124] = '\x6F';
-         bytes[4108] = '\xFF';
-         bytes[6548] = '\xF9';
-         writeFile(dir / image1File, bytes.substr(0, 13618));
+         writeFile(dir / image1File, mutatedPicture1(dir).substr(0, 13618));
+         return shippedShaders(dir);
+     },
+     "Failed to load texture 1\n", false},
+    // The same three bytes changed, the end kept: one of them makes a marker that JPEG does not
+    // define inside the coded data.
+    {"jpeg_mutated_with_its_end_kept",
+     [](const fs::path& dir) {
+         writeFile(dir / image1File, mutatedPicture1(dir));
          return shippedShaders(dir);
      },
      "Failed to load texture 1\n", false},

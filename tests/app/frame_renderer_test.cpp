@@ -24,9 +24,10 @@ constexpr int tolerance = 2;
 constexpr Rgb litObject{245, 122, 75};
 
 // The whole scene, set up once for the test executable as main sets it up, from the files the
-// program's build copies beside it.
+// program's build copies beside it. The build directory's path is UTF-8, which a Windows program
+// does not take a narrow path to be.
 Scene* sharedScene() {
-    std::filesystem::current_path(PROGRAM_DIR);
+    std::filesystem::current_path(std::filesystem::u8path(PROGRAM_DIR));
     return new Scene(setUpScene());
 }
 

@@ -50,8 +50,8 @@ TEST(PicturesScript, SavesNineDifferentPicturesOfTheProgramsWindow) {
     // report the driver's allocations, which the other tests check with the driver kept loaded.
     unsetenv("LD_PRELOAD");
     setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-    const std::string command =
-        std::string("bash ") + PICTURES_SCRIPT + " '" + folder.string() + "' '" + PROGRAM_DIR + "'";
+    const std::string command = std::string("bash '") + PICTURES_SCRIPT + "' '" + folder.string() +
+                                "' '" + PROGRAM_DIR + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
 
     std::vector<Screenshot> pictures;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "build_library_preload.h"
 #include "gl_test_context.h"
 #include "program_platform.h"
 #include "program_run.h"
@@ -50,6 +51,21 @@ TEST_F(ProgramRunTest, PrintsTheVersionOpensItsWindowAndEscEndsItWithStatusZero)
     x.tapKey("Escape");
     EXPECT_EQ(run.waitForExit(exitSeconds), 0);
     EXPECT_EQ(run.output(), expectedVersionLine(lineEnd));
+}
+
+// Outside a desktop session (a CI job, a service, a root shell) there is neither a Wayland display
+// nor a session's runtime folder. A GLFW that tries Wayland before X11 would make libwayland
+// complain on standard error there; the program must write the same as anywhere else.
+TEST_F(ProgramRunTest, OutsideADesktopSessionItWritesNothingToStandardError) {
+    LaunchOptions options = fromBuildDirectory();
+    options.unsetEnv = {"WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"};
+    ProgramRun run(options);
+    Window window = showWindow();
+    ASSERT_NE(window, 0u) << run.errors();
+    x.tapKey("Escape");
+    EXPECT_EQ(run.waitForExit(exitSeconds), 0);
+    EXPECT_EQ(run.output(), expectedVersionLine(lineEnd));
+    EXPECT_EQ(programErrors(run.errors()), "") << run.errors();
 }
 
 TEST_F(ProgramRunTest, TheCloseButtonEndsItWithStatusZero) {
@@ -110,10 +126,12 @@ std::vector<FailedStart> failedStarts() {
 #ifdef REFUSE_GL_ENTRY_POINTS
     // A Linux shared object that takes the place of GLFW's lookup: only the Linux program, which
     // loads GLFW as a shared library, can be given it.
+    const fs::path refusal = REFUSE_GL_ENTRY_POINTS;
     starts.push_back({"NoGlEntryPoints",
                       {PROGRAM_PATH,
                        PROGRAM_DIR,
-                       {{"LD_PRELOAD", preloadAfterCurrent(REFUSE_GL_ENTRY_POINTS)}},
+                       {{"LD_PRELOAD", preloadAfterCurrent(refusal.filename().string())},
+                        {"LD_LIBRARY_PATH", libraryPathFor(refusal)}},
                        {}},
                       "Failed to initialize GLAD\n"});
 #endif

@@ -231,6 +231,12 @@ const FailureCase failureCases[] = {
     // More Huffman codes in one table than JPEG allows or the decoder's arrays hold.
     {"texture_1_has_a_257_code_table", FIXTURE_DIR "/huffman_table_257_codes.jpg", picture2,
      "Failed to load texture 1\n", 0},
+    // Cut short, and with a marker that JPEG does not define: refused whatever the decoder's
+    // version, though a recent one returns a picture for either.
+    {"texture_1_has_no_end_marker", FIXTURE_DIR "/grey_16x16_without_end_marker.jpg", picture2,
+     "Failed to load texture 1\n", 0},
+    {"texture_1_has_an_unknown_marker", FIXTURE_DIR "/unknown_marker_16x16.jpg", picture2,
+     "Failed to load texture 1\n", 0},
     // 32768 x 32768 by its header, above any texture size llvmpipe or a desktop GPU takes.
     {"texture_2_claims_32768_square", picture1, FIXTURE_DIR "/huge_header.png",
      "Failed to load texture 2\n", 1},
