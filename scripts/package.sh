@@ -24,7 +24,8 @@ pack() {
   local preset=$1 pattern=$2 status=0
   local log=build/$preset/cpack.log
   cmake --build --preset "$preset"
-  (cd "build/$preset" && cpack >cpack.log 2>&1) || status=$?
+  # Through the preset, with its configuration's environment, which the page's build needs.
+  cpack --preset "$preset" >"$log" 2>&1 || status=$?
   if [ "$status" -ne 0 ] || ! compgen -G "$packages/$pattern" >/dev/null; then
     cat "$log" >&2
     echo "CPack made no $pattern in $packages (status $status)" >&2
@@ -40,7 +41,13 @@ cmake -DOBJDUMP=x86_64-w64-mingw32-objdump -DPROGRAM=build/windows-release/Tessa
 cmake --preset release >/dev/null
 pack release '*.deb'
 lintian --fail-on error "$packages"/*.deb
-configure_web_build -DTESSARAVINE_BUILD_TESTS=OFF
+# A web build configured already, such as the test command's with its tests and warnings as errors,
+# is packed as it is, so that no configuration is built twice.
+if [ -f build/web/CMakeCache.txt ]; then
+  configure_web_build
+else
+  configure_web_build -DTESSARAVINE_BUILD_TESTS=OFF
+fi
 pack web '*-web.zip'
 
 ls -l "$packages"

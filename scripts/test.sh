@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the debug and the sanitizer configurations with warnings as
-# errors, and runs every test in both; exits non-zero if anything fails. The Windows program and
-# its tests, cross-built with MinGW-w64, run under Wine, and the real-window tests of the debug
-# build run against the Windows program as well. The WebGL 2 page is built with Emscripten, and its
-# tests run under Node. The packages of scripts/package.sh are built first: the debug build's
-# packages tests unpack, install and run them.
+# Installs what is missing, checks the formatting and the shell scripts, builds every
+# configuration with warnings as errors and runs every test; exits non-zero if anything fails.
+# The debug build's tests include the real program in real windows, the Windows program under Wine,
+# the packages of scripts/package.sh from fresh places, and the run commands in a fresh Debian 13
+# root; the sanitizer build's run the same sources under AddressSanitizer and
+# UndefinedBehaviorSanitizer; the Windows build's run under Wine; the web build's run under Node
+# and in three browsers. Every window opens on an X server of the test's own, never the caller's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
 source scripts/web.sh
+source scripts/windows.sh
 
 install_missing_packages "${running_packages[@]}" "${windows_packages[@]}" "${test_packages[@]}" \
   "${web_packages[@]}" "${web_test_packages[@]}"
@@ -19,36 +21,89 @@ find src tests tools window_driver bench web -name '*.cpp' -o -name '*.h' | sort
 echo "Checking the shell scripts with shellcheck"
 find scripts tests -name '*.sh' | sort | xargs shellcheck -S warning .ci/run
 
-source scripts/windows.sh
-build_windows_test_dependencies
-configure_windows_build -DTESSARAVINE_WARNINGS_AS_ERRORS=ON -DTESSARAVINE_BUILD_TESTS=ON
-cmake --build --preset windows-cross
-# The packages a user downloads, which the debug build's packages tests unpack, install and run.
-bash scripts/package.sh
+# The jobs below run side by side, each after the jobs it needs, each with its output in a log of
+# its own, printed when all have ended. Each configuration is built once: the packages are made
+# from the web build that the page's tests use.
+# Watched windows share one display, where tests side by side would take the keys from each other.
+[ -n "${TESSARAVINE_TEST_DISPLAY:-}" ] && export CTEST_PARALLEL_LEVEL=1
+logs=build/test-logs
+rm -rf "$logs"
+mkdir -p "$logs"
+declare -A job_pids=()
+job_names=()
+
+# Starts a job: start_job NAME COMMAND... runs the command in a subshell of its own, which ends
+# what it started (its exit handlers) and leaves its status in the logs for the jobs after it.
+start_job() {
+  local name=$1
+  shift
+  (
+    exit_handlers=()
+    trap 'status=$?; run_exit_handlers; echo "$status" >"$logs/'"$name"'.status.new"
+      mv "$logs/'"$name"'.status.new" "$logs/'"$name"'.status"' EXIT
+    "$@"
+  ) >"$logs/$name.log" 2>&1 &
+  job_pids[$name]=$!
+  job_names+=("$name")
+}
+
+# Waits until the jobs named have ended, and fails, saying which, unless each succeeded.
+after() {
+  local name
+  for name in "$@"; do
+    while [ ! -f "$logs/$name.status" ]; do
+      sleep 1
+    done
+    if [ "$(cat "$logs/$name.status")" != 0 ]; then
+      echo "Not run: $name failed (see $logs/$name.log)"
+      return 1
+    fi
+  done
+}
+
+windows_build() {
+  build_windows_test_dependencies
+  configure_windows_build -DTESSARAVINE_WARNINGS_AS_ERRORS=ON -DTESSARAVINE_BUILD_TESTS=ON
+  cmake --build --preset windows-cross
+}
+
+web_build() {
+  build_web_test_dependencies
+  configure_web_build -DTESSARAVINE_WARNINGS_AS_ERRORS=ON -DTESSARAVINE_BUILD_TESTS=ON
+  cmake --build --preset web
+}
+
 # The debug build's real-window tests also run the Windows program, and the packaged programs.
-cmake --preset default -DTESSARAVINE_WARNINGS_AS_ERRORS=ON -DTESSARAVINE_FRESH_MACHINE_TESTS=ON \
-  -DTESSARAVINE_WINDOWS_PROGRAM="$PWD/build/windows-cross/Tessaravine_Colors.exe" \
-  -DTESSARAVINE_PACKAGE_DIR="$PWD/build/packages" >/dev/null
-cmake --build --preset default
+debug_build() {
+  cmake --preset default -DTESSARAVINE_WARNINGS_AS_ERRORS=ON -DTESSARAVINE_FRESH_MACHINE_TESTS=ON \
+    -DTESSARAVINE_WINDOWS_PROGRAM="$PWD/build/windows-cross/Tessaravine_Colors.exe" \
+    -DTESSARAVINE_PACKAGE_DIR="$PWD/build/packages" >/dev/null
+  cmake --build --preset default
+}
 
-# Three lanes run side by side, each on an X server of its own, so that no lane's windows take the
-# keyboard from another's: the debug build's tests, the Windows build's and the frame cost, which
-# mostly wait for windows and frames; the sanitizer build and its tests; the web build and the page
-# in three browsers. Each lane's output is kept in a log, printed when every lane has ended.
-# The debug lane's windows show on TESSARAVINE_TEST_DISPLAY where it is set, the other lanes' never.
-start_test_display
-desktop_display=$DISPLAY
-start_private_display
-sanitizer_display=$DISPLAY
-start_private_display
-web_display=$DISPLAY
+# The packages a user downloads, from the builds above where they are the same: the Windows
+# dependencies and the web build.
+packages() {
+  after windows_build web_build || return 1
+  bash scripts/package.sh
+}
 
-debug_lane() {
+# Every debug test but the packages', then the Windows build's, then the frame cost.
+debug_tests() {
+  after debug_build || return 1
   local status=0
-  ctest --preset default || status=1
+  ctest --preset default -LE packages || status=1
+  after windows_build || return 1
   ctest --preset windows-cross || status=1
+  start_test_display
   measure_frame_ratio || status=1
   return "$status"
+}
+
+# The packages' tests, once both the packages and the debug build are there.
+package_tests() {
+  after packages debug_build || return 1
+  ctest --preset default -L packages
 }
 
 sanitizer_lane() {
@@ -85,30 +140,29 @@ sanitizer_lane() {
     ctest --preset asan
 }
 
-web_lane() {
-  build_web_test_dependencies
-  configure_web_build -DTESSARAVINE_WARNINGS_AS_ERRORS=ON -DTESSARAVINE_BUILD_TESTS=ON
-  cmake --build --preset web || return 1
+# WebKit draws on an X display: the lane's own.
+web_tests() {
+  after web_build || return 1
+  start_private_display
   ctest --preset web
 }
 
-logs=build/test-logs
-rm -rf "$logs"
-mkdir -p "$logs"
-lanes=(debug sanitizer web)
-displays=("$desktop_display" "$sanitizer_display" "$web_display")
-pids=()
-for lane in 0 1 2; do
-  (DISPLAY=${displays[$lane]} "${lanes[$lane]}_lane") >"$logs/${lanes[$lane]}.log" 2>&1 &
-  pids+=($!)
-done
+start_job windows_build windows_build
+start_job web_build web_build
+start_job debug_build debug_build
+start_job sanitizer sanitizer_lane
+start_job packages packages
+start_job debug_tests debug_tests
+start_job package_tests package_tests
+start_job web_tests web_tests
+
 status=0
-for lane in 0 1 2; do
-  lane_status=0
-  wait "${pids[$lane]}" || lane_status=$?
-  echo "==== The ${lanes[$lane]} lane ($logs/${lanes[$lane]}.log), status $lane_status"
-  cat "$logs/${lanes[$lane]}.log"
-  [ "$lane_status" -eq 0 ] || status=1
+for name in "${job_names[@]}"; do
+  job_status=0
+  wait "${job_pids[$name]}" || job_status=$?
+  echo "==== $name ($logs/$name.log), status $job_status"
+  cat "$logs/$name.log"
+  [ "$job_status" -eq 0 ] || status=1
 done
 echo "The test command took $SECONDS s and ends with status $status."
 exit "$status"
