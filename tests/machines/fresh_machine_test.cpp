@@ -37,7 +37,8 @@ TEST_P(FreshMachinePicture, ShowsTheSceneOnTheClearColour) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, FreshMachinePicture,
-                         testing::Values("build/release/screenshot.png", "build/web/screenshot.png"),
+                         testing::Values("build/release/screenshot.png",
+                                         "build/web/screenshot.png"),
                          [](const testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param).find("web") != std::string::npos
                                         ? "Page"
