@@ -17,15 +17,16 @@ namespace {
 
 constexpr double startSeconds = 20.0;
 
-// Starts a program with its arguments, its output dropped; -1 when fork fails. A test process that
-// dies takes the program with it.
-pid_t startProgram(const char* const* arguments, int keepFd) {
+// Starts a program with its arguments, its output going to the file descriptor given; -1 when
+// fork fails. A test process that dies takes the program with it. Libraries preloaded into the
+// test, such as the sanitizer runtime, are not the program's.
+pid_t startProgram(const char* const* arguments, int outputFd, int keepFd) {
     pid_t pid = fork();
     if (pid == 0) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
-        int quiet = open("/dev/null", O_WRONLY);
-        dup2(quiet, STDOUT_FILENO);
-        dup2(quiet, STDERR_FILENO);
+        unsetenv("LD_PRELOAD");
+        dup2(outputFd, STDOUT_FILENO);
+        dup2(outputFd, STDERR_FILENO);
         for (int fd = 3; fd < 1024; ++fd) {
             if (fd != keepFd) {
                 close(fd);
@@ -35,6 +36,18 @@ pid_t startProgram(const char* const* arguments, int keepFd) {
         _exit(127);
     }
     return pid;
+}
+
+// What a program wrote to the file, for the reason of its failure.
+std::string writtenTo(int fd) {
+    std::string text;
+    char block[512];
+    lseek(fd, 0, SEEK_SET);
+    for (ssize_t got = read(fd, block, sizeof block); got > 0;
+         got = read(fd, block, sizeof block)) {
+        text.append(block, static_cast<std::size_t>(got));
+    }
+    return text.empty() ? "" : "; it said: " + text;
 }
 
 void stop(pid_t pid) {
@@ -78,17 +91,20 @@ bool windowManagerRuns(Display* display) {
 }  // namespace
 
 PrivateDisplay::PrivateDisplay(const std::string& windowManager) {
+    char outputPath[] = "/tmp/private_display_XXXXXX";
+    int outputFd = mkstemp(outputPath);
     int numberPipe[2];
-    if (pipe(numberPipe) != 0) {
-        error_ = std::string("Xvfb: pipe failed: ") + std::strerror(errno);
+    if (outputFd < 0 || pipe(numberPipe) != 0) {
+        error_ = std::string("Xvfb: no file for its output: ") + std::strerror(errno);
         return;
     }
+    unlink(outputPath);
     std::string fd = std::to_string(numberPipe[1]);
     // It must not reset when its last client leaves: a test connecting during the reset would be
     // refused.
     const char* server[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen",  "0",
                             "1280x1024x24", "-nolisten",  "tcp",      "-noreset", nullptr};
-    server_ = startProgram(server, numberPipe[1]);
+    server_ = startProgram(server, outputFd, numberPipe[1]);
     close(numberPipe[1]);
     std::string number;
     char c = 0;
@@ -97,42 +113,56 @@ PrivateDisplay::PrivateDisplay(const std::string& windowManager) {
     }
     close(numberPipe[0]);
     int status = 0;
+    // The number's pipe closes as the server ends: give its exit a moment to be seen.
+    bool ended = false;
+    for (int wait = 0; server_ > 0 && number.empty() && !ended && wait < 100; ++wait) {
+        ended = exited(server_, status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     if (server_ < 0 || number.empty()) {
         error_ = "Xvfb did not start: ";
-        error_ += server_ < 0               ? std::string("fork failed: ") + std::strerror(errno)
-                  : exited(server_, status) ? exitText(status)
-                                            : "it gave no display number";
-        stop(server_);
+        error_ += server_ < 0 ? std::string("fork failed: ") + std::strerror(errno)
+                  : ended     ? exitText(status) + writtenTo(outputFd)
+                              : "it gave no display number" + writtenTo(outputFd);
+        if (!ended) {
+            stop(server_);
+        }
         server_ = -1;
+        close(outputFd);
         return;
     }
     name_ = ":" + number;
     if (windowManager.empty()) {
+        close(outputFd);
         return;
     }
 
     Display* display = XOpenDisplay(name_.c_str());
     if (display == nullptr) {
         error_ = "Xvfb on " + name_ + " refused a connection";
+        close(outputFd);
         return;
     }
     std::string displayVariable = "DISPLAY=" + name_;
     const char* manager[] = {"env", displayVariable.c_str(), windowManager.c_str(), nullptr};
-    windowManager_ = startProgram(manager, -1);
+    windowManager_ = startProgram(manager, outputFd, -1);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(startSeconds);
     while (!windowManagerRuns(display)) {
         if (exited(windowManager_, status)) {
-            error_ = windowManager + " on " + name_ + " ended: " + exitText(status);
+            error_ = windowManager + " on " + name_ + " ended: " + exitText(status) +
+                     writtenTo(outputFd);
             windowManager_ = -1;
             break;
         }
         if (std::chrono::steady_clock::now() > deadline) {
-            error_ = windowManager + " on " + name_ + " did not take the screen within 20 s";
+            error_ = windowManager + " on " + name_ + " did not take the screen within 20 s" +
+                     writtenTo(outputFd);
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     XCloseDisplay(display);
+    close(outputFd);
 }
 
 PrivateDisplay::~PrivateDisplay() {
