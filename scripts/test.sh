@@ -24,8 +24,15 @@ find scripts tests -name '*.sh' | sort | xargs shellcheck -S warning .ci/run
 # The jobs below run side by side, each after the jobs it needs, each with its output in a log of
 # its own, printed when all have ended. Each configuration is built once: the packages are made
 # from the web build that the page's tests use.
-# Watched windows share one display, where tests side by side would take the keys from each other.
-[ -n "${TESSARAVINE_TEST_DISPLAY:-}" ] && export CTEST_PARALLEL_LEVEL=1
+# Three ctest runs go on at once, besides the builds: the debug build's takes all the cores (most of
+# its tests wait for frames or for a Wine seat), the sanitizer build's and the page's a third each,
+# so that no test waits so long for a core that its deadline passes. Watched windows share one
+# display, where tests side by side would take the keys from each other: one at a time then.
+shared_parallel_level=$((CTEST_PARALLEL_LEVEL / 3 > 2 ? CTEST_PARALLEL_LEVEL / 3 : 2))
+if [ -n "${TESSARAVINE_TEST_DISPLAY:-}" ]; then
+  export CTEST_PARALLEL_LEVEL=1
+  shared_parallel_level=1
+fi
 logs=build/test-logs
 rm -rf "$logs"
 mkdir -p "$logs"
@@ -137,6 +144,7 @@ sanitizer_lane() {
   ASAN_OPTIONS=detect_leaks=1 \
   LSAN_OPTIONS="suppressions='$suppressions':print_suppressions=0" \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  CTEST_PARALLEL_LEVEL=$shared_parallel_level \
     ctest --preset asan
 }
 
@@ -144,7 +152,7 @@ sanitizer_lane() {
 web_tests() {
   after web_build || return 1
   start_private_display
-  ctest --preset web
+  CTEST_PARALLEL_LEVEL=$shared_parallel_level ctest --preset web
 }
 
 start_job windows_build windows_build
