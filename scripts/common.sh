@@ -40,9 +40,15 @@ install_missing_packages() {
   echo "Installing: ${missing[*]}"
   local sudo=()
   [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq \
-    "${missing[@]}" </dev/null
+  if ! "${sudo[@]}" apt-get update -qq; then
+    echo "apt-get update failed, so nothing was installed (apt-get's words are above)" >&2
+    return 1
+  fi
+  if ! DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq \
+    "${missing[@]}" </dev/null; then
+    echo "apt-get install failed for: ${missing[*]} (apt-get's words are above)" >&2
+    return 1
+  fi
 }
 
 # The commands to run when the shell exits, the latest first: one trap runs them all.
