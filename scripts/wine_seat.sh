@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Runs a test of the Windows program on a Wine seat of its own: wine_seat.sh COMMAND [ARGUMENTS...]
 # takes one of a few Wine prefixes in the build tree, each held by one test at a time, serves it on
-# an X server of its own for the test (wine_run.sh --serve), runs the command with DISPLAY and the
-# prefix set for it, then stops both, exiting with the command's status. Wine keeps one keyboard
+# an X server of its own (wine_run.sh --serve) unless an earlier test has, and runs the command with
+# DISPLAY and the prefix set for it, exiting with the command's status. Wine keeps one keyboard
 # focus per server: two programs under one server would take the keys from each other, so each
-# test that sends input needs a server to itself, and a few seats let such tests run side by side.
-# TESSARAVINE_WINE_SEATS sets how many (by default a quarter of the cores, 1 to 4). A test program
+# test that sends input needs a server to itself while it runs, and a few seats let such tests run
+# side by side. wine_seat.sh --stop ends every seat's servers, after the last test.
+# TESSARAVINE_WINE_SEATS sets how many (by default a third of the cores, 1 to 4). A test program
 # only asked for its list of cases needs no seat.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,9 +15,16 @@ wine_run=$root/scripts/wine_run.sh
 for argument in "$@"; do
   [ "$argument" = --gtest_list_tests ] && exec "$@"
 done
-seats=${TESSARAVINE_WINE_SEATS:-$(($(nproc) / 4))}
+seats=${TESSARAVINE_WINE_SEATS:-$((($(nproc) + 2) / 3))}
 [ "$seats" -ge 1 ] || seats=1
 [ "$seats" -le 4 ] || [ -n "${TESSARAVINE_WINE_SEATS:-}" ] || seats=4
+
+if [ "${1:-}" = --stop ]; then
+  for prefix in "$root"/build/wine-seat-*/prefix; do
+    [ -d "$prefix" ] && TESSARAVINE_WINE_PREFIX=$prefix "$wine_run" --stop
+  done
+  exit 0
+fi
 
 mkdir -p "$root/build"
 # The first free seat; when all are taken, one chosen by this process's id, waited for.
@@ -37,14 +45,15 @@ fi
 
 export TESSARAVINE_WINE_PREFIX=$root/build/wine-seat-$seat/prefix
 mkdir -p "$(dirname "$TESSARAVINE_WINE_PREFIX")"
-status=0
-if "$wine_run" --serve 8>&-; then
+DISPLAY=$("$wine_run" --display 8>&-)
+if [ -z "$DISPLAY" ]; then
+  if ! "$wine_run" --serve 8>&-; then
+    echo "wine_seat.sh: seat $seat's Wine server did not start" >&2
+    exit 1
+  fi
   DISPLAY=$("$wine_run" --display 8>&-)
-  export DISPLAY
-  "$@" 8>&- || status=$?
-else
-  status=$?
-  echo "wine_seat.sh: seat $seat's Wine server did not start" >&2
 fi
-"$wine_run" --stop 8>&- || true
+export DISPLAY
+status=0
+"$@" 8>&- || status=$?
 exit "$status"
