@@ -24,11 +24,11 @@ find scripts tests -name '*.sh' | sort | xargs shellcheck -S warning .ci/run
 # The jobs below run side by side, each after the jobs it needs, each with its output in a log of
 # its own, printed when all have ended. Each configuration is built once: the packages are made
 # from the web build that the page's tests use.
-# Three ctest runs go on at once, besides the builds: the debug build's takes all the cores (most of
-# its tests wait for frames or for a Wine seat), the sanitizer build's and the page's a third each,
-# so that no test waits so long for a core that its deadline passes. Watched windows share one
-# display, where tests side by side would take the keys from each other: one at a time then.
-shared_parallel_level=$((CTEST_PARALLEL_LEVEL / 3 > 2 ? CTEST_PARALLEL_LEVEL / 3 : 2))
+# Four ctest runs go on at once, besides the builds: the debug build's takes all the cores (most of
+# its tests wait for frames or for a Wine seat), the others a third each, at least one, so that no
+# test waits so long for a core that its deadline passes. Watched windows share one display, where
+# tests side by side would take the keys from each other: one at a time then.
+shared_parallel_level=$((CTEST_PARALLEL_LEVEL / 3 > 1 ? CTEST_PARALLEL_LEVEL / 3 : 1))
 if [ -n "${TESSARAVINE_TEST_DISPLAY:-}" ]; then
   export CTEST_PARALLEL_LEVEL=1
   shared_parallel_level=1
@@ -95,13 +95,18 @@ packages() {
   bash scripts/package.sh
 }
 
-# Every debug test but the packages', then the Windows build's, then the frame cost.
+# Every debug test but the packages'.
 debug_tests() {
   after debug_build || return 1
-  local status=0
-  ctest --preset default -LE packages || status=1
+  ctest --preset default -LE packages
+}
+
+# The Windows build's tests, then the frame cost, which runs the debug build's program too.
+windows_tests() {
   after windows_build || return 1
-  ctest --preset windows-cross || status=1
+  local status=0
+  CTEST_PARALLEL_LEVEL=$shared_parallel_level ctest --preset windows-cross || status=1
+  after debug_build || return 1
   start_test_display
   measure_frame_ratio || status=1
   return "$status"
@@ -161,6 +166,7 @@ start_job debug_build debug_build
 start_job sanitizer sanitizer_lane
 start_job packages packages
 start_job debug_tests debug_tests
+start_job windows_tests windows_tests
 start_job package_tests package_tests
 start_job web_tests web_tests
 
