@@ -79,9 +79,9 @@ class PuppeteerPage {
   // A phone: in Chromium its mobile emulation, a screen of three device pixels to the CSS pixel
   // that reads the viewport meta and takes touch; in Firefox the same size and pixel ratio only.
   // A touch screen: Chromium takes touch only where it emulates one; Firefox takes it anywhere.
-  setViewport({ width, height, phone = false, touch = false }) {
-    const viewport = { width, height };
-    if (phone) viewport.deviceScaleFactor = 3;
+  // A dense screen: scale device pixels to the CSS pixel.
+  setViewport({ width, height, phone = false, touch = false, scale = phone ? 3 : 1 }) {
+    const viewport = { width, height, deviceScaleFactor: scale };
     if (this.engine === 'chromium') {
       Object.assign(viewport, { isMobile: phone, hasTouch: phone || touch });
     }

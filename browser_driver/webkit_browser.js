@@ -16,6 +16,9 @@ const webDriverKeys = {
   ArrowRight: '\uE014',
   ArrowDown: '\uE015',
   Escape: '\uE00C',
+  Tab: '\uE004',
+  Shift: '\uE008',
+  Enter: '\uE007',
 };
 
 // libwebkit2gtk-4.1-0 keeps its MiniBrowser in its own library folder, under the machine's
