@@ -119,8 +119,12 @@ class PuppeteerPage {
     return this.page.keyboard.up(key);
   }
 
-  press(key) {
-    return this.page.keyboard.press(key);
+  // A key, or a chord such as 'Shift+Tab'.
+  async press(chord) {
+    const [key, ...modifiers] = chord.split('+').reverse();
+    for (const modifier of modifiers) await this.page.keyboard.down(modifier);
+    await this.page.keyboard.press(key);
+    for (const modifier of modifiers) await this.page.keyboard.up(modifier);
   }
 
   async mouseMove(x, y, steps = 1) {

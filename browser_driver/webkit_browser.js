@@ -189,9 +189,15 @@ class WebKitPage {
     return this.key('keyUp', key);
   }
 
-  async press(key) {
-    await this.keyDown(key);
-    await this.keyUp(key);
+  // A chord ('Shift+Tab') in one sequence of actions: WebKitGTK applies no modifier held by an
+  // earlier one.
+  press(chord) {
+    const keys = chord.split('+').map((key) => webDriverKeys[key] || key);
+    const actions = [
+      ...keys.map((value) => ({ type: 'keyDown', value })),
+      ...keys.reverse().map((value) => ({ type: 'keyUp', value })),
+    ];
+    return this.actions({ type: 'key', id: 'keyboard', actions });
   }
 
   pointer(actions) {

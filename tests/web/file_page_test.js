@@ -1,6 +1,7 @@
 // Pages opened from their files, as a double click opens them, with no server: the web zip's page,
 // which carries its WebAssembly and data inside its script, shows the scene; the served page,
-// whose script fetches its files, is refused them, and its status line says how to serve it.
+// whose script fetches its files, is refused them by Chromium and WebKit, and its status line says
+// how to serve it, while Firefox lets a page of a file fetch the files of its own folder.
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -31,8 +32,17 @@ describe('opened from the file', () => {
     await web.endWithEsc(run, [session.version]);
   });
 
-  it('the served page says to serve its folder, and how', async () => {
+  const refuses = web.engine !== 'firefox';
+  const servedCase = refuses
+    ? 'the served page says to serve its folder, and how'
+    : 'the served page runs, its files fetched from its folder';
+  it(servedCase, async () => {
     const run = await web.openPage(session, { fromFile: true });
+    if (!refuses) {
+      assert.deepStrictEqual(await web.statusLines(run.page), [session.version]);
+      await web.endWithEsc(run, [session.version]);
+      return;
+    }
     // The advice names the page's own file, the one to open once its folder is served.
     const file = await run.page.evaluate(() => location.pathname.split('/').pop());
     assert.deepStrictEqual(await web.statusLines(run.page), [`${serveAdvice}${file}.`]);

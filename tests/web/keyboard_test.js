@@ -66,31 +66,42 @@ const looks = [
 describe('the keyboard alone', () => {
   const session = web.useSession();
 
-  it('Tab and Shift+Tab reach every button in turn, ringed, while the program runs', async () => {
-    const run = await web.openPage(session, { viewport });
-    const page = run.page;
-    const names = await page.evaluate(() =>
+  // The names of the page's buttons in their order, and the focused one's after each press.
+  async function focusTrail(page, key, presses) {
+    const trail = [];
+    for (let i = 0; i < presses; ++i) {
+      await page.press(key);
+      trail.push(await page.evaluate(focused));
+    }
+    return trail;
+  }
+  const buttonNames = (page) =>
+    page.evaluate(() =>
       [...document.querySelectorAll('#keys button')].map((button) => button.getAttribute('aria-label')),
     );
+
+  it('Tab reaches every button in turn, ringed, while the program runs', async () => {
+    const run = await web.openPage(session, { viewport });
+    const page = run.page;
+    const names = await buttonNames(page);
     assert.equal(names.length, 11);
-    const reached = [];
-    for (let i = 0; i < names.length; ++i) {
-      await page.press('Tab');
-      reached.push(await page.evaluate(focused));
-    }
+    const reached = await focusTrail(page, 'Tab', names.length);
     assert.deepStrictEqual(reached, names.map((name) => ({ name, ring: true })));
-    const back = [];
-    await page.keyDown('Shift');
-    for (let i = 1; i < names.length; ++i) {
-      await page.press('Tab');
-      back.push((await page.evaluate(focused)).name);
-    }
-    await page.keyUp('Shift');
-    assert.deepStrictEqual(back, names.slice(0, -1).reverse());
     // The program still hears its keys, the focus on a button: R three times shows the light cube.
     await web.press(run, 'r', 3);
     assert.ok(checks.lightCubeShare(await web.settled(run)) > 0.95);
     assert.deepStrictEqual(await web.statusLines(page), [session.version]);
+    await web.endWithEsc(run, [session.version]);
+  });
+
+  it('Shift+Tab goes back through them', { skip: web.lacks.shiftTab }, async () => {
+    const run = await web.openPage(session, { viewport });
+    const page = run.page;
+    const names = await buttonNames(page);
+    await focusTrail(page, 'Tab', names.length);
+    const back = await focusTrail(page, 'Shift+Tab', names.length - 1);
+    const expected = names.slice(0, -1).reverse().map((name) => ({ name, ring: true }));
+    assert.deepStrictEqual(back, expected);
     await web.endWithEsc(run, [session.version]);
   });
 
