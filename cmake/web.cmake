@@ -97,14 +97,16 @@ function(tessaravine_web_page target)
     OUTPUT ${file_page}/index.html
     COMMAND ${CMAKE_COMMAND} -DPAGE=${PROJECT_SOURCE_DIR}/web/Tessaravine_Colors.html
             -DOUTPUT=${file_page}/index.html -P ${PROJECT_SOURCE_DIR}/web/file_page.cmake
-    DEPENDS ${PROJECT_SOURCE_DIR}/web/Tessaravine_Colors.html ${PROJECT_SOURCE_DIR}/web/file_page.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/web/Tessaravine_Colors.html
+            ${PROJECT_SOURCE_DIR}/web/file_page.cmake
     COMMENT "Writing the web zip's page"
     VERBATIM)
   add_custom_target(web_file_page_document DEPENDS ${file_page}/index.html)
   add_dependencies(${target}_file_page web_file_page_document web_shaders)
 
   foreach(page ${target} ${target}_file_page)
-    set_property(TARGET ${page} APPEND PROPERTY LINK_DEPENDS ${written} ${resources} ${web_libraries})
+    set_property(TARGET ${page} APPEND PROPERTY
+                 LINK_DEPENDS ${written} ${resources} ${web_libraries})
   endforeach()
 
   # Closure Compiler, which Emscripten runs on the page's script, pinned in web/page_optimiser: it

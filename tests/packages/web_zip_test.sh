@@ -25,7 +25,8 @@ fi
 if ! node "$root/browser_driver/page_picture.js" "$folder/$top" --page=index.html --from-file \
   --width=840 --height=800 --canvas --picture="$picture" --document="$document" \
   --webgl-version="$webgl_version"; then
-  echo "The browser driver took no picture of the unpacked page opened from its file (its words and Chromium's are above)."
+  echo "The browser driver took no picture of the unpacked page opened from its file" \
+    "(its words and Chromium's are above)."
   exit 1
 fi
 "$page_tests"

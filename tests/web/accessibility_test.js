@@ -31,7 +31,8 @@ describe('assistive technology', () => {
   const session = web.useSession();
 
   for (const viewport of sizes) {
-    it(`axe-core finds no violation at ${viewport.width} x ${viewport.height}, running and ended`, async () => {
+    const size = `${viewport.width} x ${viewport.height}`;
+    it(`axe-core finds no violation at ${size}, while the program runs and after its end`, async () => {
       const run = await web.openPage(session, { viewport });
       const page = run.page;
       const running = await page.evaluate(audit, axeSource);

@@ -76,9 +76,10 @@ describe('the keyboard alone', () => {
     return trail;
   }
   const buttonNames = (page) =>
-    page.evaluate(() =>
-      [...document.querySelectorAll('#keys button')].map((button) => button.getAttribute('aria-label')),
-    );
+    page.evaluate(() => {
+      const buttons = [...document.querySelectorAll('#keys button')];
+      return buttons.map((button) => button.getAttribute('aria-label'));
+    });
 
   it('Tab reaches every button in turn, ringed, while the program runs', async () => {
     const run = await web.openPage(session, { viewport });
@@ -144,7 +145,8 @@ describe('the keyboard alone', () => {
     const wireframe = await web.averageCoverage(run, web.wholeCanvas);
     await holders[0].up(page);
     const refilled = await web.averageCoverage(run, web.wholeCanvas);
-    assert.ok(wireframe < 0.4 * cubes && wireframe > 0.005, `cubes ${cubes}, wireframe ${wireframe}`);
+    const seen = `cubes ${cubes}, wireframe ${wireframe}`;
+    assert.ok(wireframe < 0.4 * cubes && wireframe > 0.005, seen);
     assert.ok(refilled > 0.8 * cubes, `cubes ${cubes}, refilled ${refilled}`);
     await web.endWithEsc(run, [session.version]);
   });

@@ -92,7 +92,8 @@ describe('on a phone', () => {
     assert.ok(seen.canvas.height <= seen.viewportHeight, said);
     // The canvas's size in the screen's device pixels, at the window's 4:3.
     const bufferWidth = Math.round(seen.canvas.width * seen.pixelRatio);
-    assert.deepStrictEqual(seen.drawingBuffer, [bufferWidth, Math.round((bufferWidth * 3) / 4)], said);
+    const bufferHeight = Math.round((bufferWidth * 3) / 4);
+    assert.deepStrictEqual(seen.drawingBuffer, [bufferWidth, bufferHeight], said);
     assert.ok(seen.smallestText >= 12, `text of ${seen.smallestText} px: ${said}`);
     assert.deepStrictEqual(
       seen.buttons.map(({ label, name }) => [label, name]),

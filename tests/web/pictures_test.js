@@ -48,7 +48,7 @@ function clearColourBox(picture) {
   return box;
 }
 
-it('pictures.sh --web saves the page on a phone upright and on its side, and whole on a desktop', () => {
+it('pictures.sh --web saves the page on a phone upright and on its side, whole on a desktop', () => {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaravine-web-pictures-'));
   try {
     const command = [script, '--web', folder, process.env.WEB_BUILD_DIR];
@@ -73,7 +73,8 @@ it('pictures.sh --web saves the page on a phone upright and on its side, and who
     assert.ok(desktop.height >= 616, `the whole page is ${desktop.height} pixels tall`);
     const canvas = clearColourBox(desktop);
     const said = JSON.stringify(canvas);
-    assert.deepStrictEqual([canvas.right - canvas.left, canvas.bottom - canvas.top], [800, 600], said);
+    const size = [canvas.right - canvas.left, canvas.bottom - canvas.top];
+    assert.deepStrictEqual(size, [800, 600], said);
     assert.ok(canvas.left > 0 && canvas.left < 40, said);
     expectSceneAt(desktop, [canvas.left, canvas.top, 800]);
     assert.ok(web.shareNear(desktop, [0, 0, canvas.left, 600], [27, 31, 31]) > 0.99);

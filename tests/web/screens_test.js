@@ -69,7 +69,10 @@ const screens = [
 ];
 
 const densities = [
-  { name: 'a phone of 3 device pixels to the CSS pixel', viewport: { width: 390, height: 844, phone: true } },
+  {
+    name: 'a phone of 3 device pixels to the CSS pixel',
+    viewport: { width: 390, height: 844, phone: true },
+  },
   { name: 'a desktop of 2', viewport: { width: 840, height: 800, scale: 2 } },
 ];
 
@@ -78,7 +81,8 @@ describe('every screen', () => {
 
   for (const screen of screens) {
     const { width, height } = screen.viewport;
-    it(`on ${screen.name} (${width} x ${height}) the canvas and every button show at once, centred`, async () => {
+    const name = `on ${screen.name} (${width} x ${height}) the canvas and every button show, centred`;
+    it(name, async () => {
       const run = await web.openPage(session, { viewport: screen.viewport });
       const seen = await run.page.evaluate(layout);
       const said = JSON.stringify(seen);
@@ -98,13 +102,15 @@ describe('every screen', () => {
   }
 
   for (const density of densities) {
-    it(`on ${density.name} the drawing buffer is the shown canvas in device pixels`, { skip: web.lacks.scale }, async () => {
+    const name = `on ${density.name} the drawing buffer is the shown canvas in device pixels`;
+    it(name, { skip: web.lacks.scale }, async () => {
       const run = await web.openPage(session, { viewport: density.viewport });
       const seen = await run.page.evaluate(layout);
       const said = JSON.stringify(seen);
       assert.ok(seen.pixelRatio > 1, said);
       const bufferWidth = Math.round(seen.canvas.width * seen.pixelRatio);
-      assert.deepStrictEqual(seen.drawingBuffer, [bufferWidth, Math.round((bufferWidth * 3) / 4)], said);
+      const bufferHeight = Math.round((bufferWidth * 3) / 4);
+      assert.deepStrictEqual(seen.drawingBuffer, [bufferWidth, bufferHeight], said);
       assert.deepStrictEqual(seen.viewport, [0, 0, ...seen.drawingBuffer], said);
       let dense = await web.settled(run);
       assert.equal(dense.width, bufferWidth);
@@ -115,7 +121,8 @@ describe('every screen', () => {
 
       // The same scene as at one device pixel to the CSS pixel: the light cube, which stands
       // still, in the same place of the window.
-      const plain = await web.openPage(session, { viewport: { ...density.viewport, phone: false, scale: 1 } });
+      const plainViewport = { ...density.viewport, phone: false, scale: 1 };
+      const plain = await web.openPage(session, { viewport: plainViewport });
       await web.press(plain, 'r', 3);
       const once = lightCubeInWindow(await web.settled(plain));
       const many = lightCubeInWindow(dense);
@@ -133,10 +140,12 @@ describe('every screen', () => {
   it(dragCase, { skip: web.lacks.touch || web.lacks.scale }, async () => {
     const turned = [];
     for (const scale of [1, 3]) {
-      const run = await web.openPage(session, { viewport: { width: 390, height: 844, touch: true, scale } });
+      const viewport = { width: 390, height: 844, touch: true, scale };
+      const run = await web.openPage(session, { viewport });
       const page = run.page;
       await web.press(run, 'r', 3);
-      const width = await page.evaluate(() => document.getElementById('canvas').getBoundingClientRect().width);
+      const shownWidth = () => document.getElementById('canvas').getBoundingClientRect().width;
+      const width = await page.evaluate(shownWidth);
       const start = { x: Math.round(width / 4), y: 200 };
       await page.touchStart([start]);
       // The first motion only records where the cursor is, as the mouse's first does.
