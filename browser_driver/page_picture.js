@@ -109,7 +109,8 @@ function canvasInViewport() {
 
 // Takes what options ask for (as main's arguments give them) in the browser, of the page served
 // (or opened from its file) with preludes run before its own scripts ([function, ...arguments]
-// each, as the server takes them); rejects, saying why, where the page's program failed or its picture shows no scene.
+// each, as the server takes them); rejects, saying why, where the page's program failed or its
+// picture shows no scene.
 async function takePicture(options, browser, preludes = []) {
   const pagePreludes = [[recordFaults], ...preludes];
   const pageName = options.page ?? servedPage;

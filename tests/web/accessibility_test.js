@@ -32,7 +32,8 @@ describe('assistive technology', () => {
 
   for (const viewport of sizes) {
     const size = `${viewport.width} x ${viewport.height}`;
-    it(`axe-core finds no violation at ${size}, while the program runs and after its end`, async () => {
+    const name = `axe-core finds no violation at ${size}, while the program runs and after its end`;
+    it(name, async () => {
       const run = await web.openPage(session, { viewport });
       const page = run.page;
       const running = await page.evaluate(audit, axeSource);

@@ -48,7 +48,7 @@ function clearColourBox(picture) {
   return box;
 }
 
-it('pictures.sh --web saves the page on a phone upright and on its side, whole on a desktop', () => {
+it('pictures.sh --web saves on a phone upright and on its side, whole on a desktop', () => {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaravine-web-pictures-'));
   try {
     const command = [script, '--web', folder, process.env.WEB_BUILD_DIR];
