@@ -81,7 +81,7 @@ describe('every screen', () => {
 
   for (const screen of screens) {
     const { width, height } = screen.viewport;
-    const name = `on ${screen.name} (${width} x ${height}) the canvas and each button show, centred`;
+    const name = `on ${screen.name} (${width} x ${height}) canvas and buttons show, centred`;
     it(name, async () => {
       const run = await web.openPage(session, { viewport: screen.viewport });
       const seen = await run.page.evaluate(layout);
