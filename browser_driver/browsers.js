@@ -2,14 +2,15 @@
 // hiding how the engine is spoken to: Chromium over CDP and Firefox over WebDriver BiDi, both
 // through the pinned puppeteer-core, and WebKit's MiniBrowser over W3C WebDriver.
 //
-// A page object: goto(url), setViewport({ width, height, phone, touch }), evaluate(fn, ...args)
-// (awaits a promise fn returns), waitFor(fn, milliseconds, ...args) (polls until fn answers
-// truly), screenshot(selector) (a PNG of that element, or of the viewport without one),
-// keyDown(key), keyUp(key), press(key) (keys by their DOM names: 'ArrowUp', 'Escape', 'r'),
-// mouseMove(x, y, steps), mouseDown(), mouseUp(), click(x, y), wheel(deltaY) (at the mouse),
-// touchStart(points), touchMove(points), touchEnd() (points: [{ x, y }] of every finger on the
-// screen), close(). A phone viewport is a phone's screen where the engine can lay one out, a touch
-// viewport one that takes fingers.
+// A page object: goto(url), setViewport({ width, height, phone, touch, scale }),
+// evaluate(fn, ...args) (awaits a promise fn returns), waitFor(fn, milliseconds, ...args) (polls
+// until fn answers truly), screenshot(selector) (a PNG of that element, or of the viewport without
+// one), keyDown(key), keyUp(key), press(key) (keys by their DOM names: 'ArrowUp', 'Escape', 'r',
+// ' '; a chord as 'Shift+Tab'), mouseMove(x, y, steps), mouseDown(), mouseUp(), click(x, y),
+// wheel(deltaY) (at the mouse), touchStart(points), touchMove(points), touchEnd() (points:
+// [{ x, y }] of every finger on the screen), close(). A phone viewport is a phone's screen where
+// the engine can lay one out, a touch viewport one that takes fingers, and scale its device pixels
+// to the CSS pixel (3 on a phone).
 // Positions are CSS pixels of the viewport.
 'use strict';
 
@@ -36,6 +37,11 @@ const lacks = {
     capturedMotion:
       "WebKitGTK's WebDriver follows each motion of a captured mouse with one back to where the " +
       'capture began, so its motion adds up to nothing',
+    scale:
+      "WebKitGTK's WebDriver sets no device pixel ratio: the page shows at the X display's one",
+    shiftTab:
+      "WebKitGTK's WebDriver delivers Tab with Shift held as a key it cannot name " +
+      '("Unidentified"), which moves no focus',
   },
 };
 

@@ -5,19 +5,22 @@
 // status other than 0, or whose canvas shows no scene.
 //   node page_picture.js FOLDER [--browser=chromium|firefox|webkit] [--width=800] [--height=600]
 //     [--phone] [--whole-page | --canvas] [--picture=PNG] [--document=HTML] [--webgl-version=TXT]
+//     [--page=Tessaravine_Colors.html] [--from-file]
 // --picture saves the viewport (the whole page's height with --whole-page, the canvas alone with
 // --canvas), --document the page's document, --webgl-version the VERSION that the browser reports
 // for a WebGL 2 context of its own, beside the program's; --phone lays the page out on a phone's
-// screen where the engine can (browsers.js).
+// screen where the engine can (browsers.js). --page names the folder's page, --from-file opens it
+// from its file instead of serving the folder.
 'use strict';
 
 const fs = require('node:fs');
 const { PNG } = require('pngjs');
 const { launchBrowser } = require('./browsers.js');
-const { servePage } = require('./page_server.js');
+const { filePage, servePage } = require('./page_server.js');
 const { missingScene } = require('./scene_picture.js');
 
-const pageName = 'Tessaravine_Colors.html';
+const servedPage = 'Tessaravine_Colors.html';
+
 // Long enough for the page's start on a busy two-core machine.
 const startMilliseconds = 60000;
 // The spinning objects have turned a little by then, as a visitor sees them.
@@ -25,13 +28,14 @@ const framesBeforePicture = 30;
 
 function parseArguments(words) {
   const options = { browser: 'chromium', width: 800, height: 600 };
-  const valued = ['browser', 'width', 'height', 'picture', 'document', 'webgl-version'];
+  const valued = ['browser', 'width', 'height', 'picture', 'document', 'webgl-version', 'page'];
+  const flags = ['phone', 'whole-page', 'canvas', 'from-file'];
   const positional = [];
   for (const word of words) {
     const option = /^--([a-z-]+)(?:=(.*))?$/.exec(word);
     if (!option) {
       positional.push(word);
-    } else if (['phone', 'whole-page', 'canvas'].includes(option[1]) && option[2] === undefined) {
+    } else if (flags.includes(option[1]) && option[2] === undefined) {
       options[option[1]] = true;
     } else if (valued.includes(option[1]) && option[2]) {
       options[option[1]] = option[2];
@@ -104,15 +108,28 @@ function canvasInViewport() {
 }
 
 // Takes what options ask for (as main's arguments give them) in the browser, of the page served
-// with preludes run before its own scripts ([function, ...arguments] each, as the server takes
-// them); rejects, saying why, where the page's program failed or its picture shows no scene.
+// (or opened from its file) with preludes run before its own scripts ([function, ...arguments]
+// each, as the server takes them); rejects, saying why, where the page's program failed or its
+// picture shows no scene.
 async function takePicture(options, browser, preludes = []) {
-  const server = await servePage(options.folder);
+  const pagePreludes = [[recordFaults], ...preludes];
+  const pageName = options.page ?? servedPage;
+  let address;
+  let close;
+  if (options['from-file']) {
+    const file = filePage(options.folder, pageName, pagePreludes);
+    address = file.address;
+    close = async () => file.remove();
+  } else {
+    const server = await servePage(options.folder);
+    address = server.address(pageName, pagePreludes);
+    close = () => server.close();
+  }
   try {
     const page = await browser.newPage();
     const viewport = { width: Number(options.width), height: Number(options.height) };
     await page.setViewport({ ...viewport, phone: options.phone });
-    await page.goto(server.address(pageName, [[recordFaults], ...preludes]));
+    await page.goto(address);
     try {
       const startedOrFailed = () =>
         document.getElementById('status').textContent !== '' || window.pageFaults.length > 0;
@@ -155,7 +172,7 @@ async function takePicture(options, browser, preludes = []) {
     }
     await page.close();
   } finally {
-    await server.close();
+    await close();
   }
 }
 

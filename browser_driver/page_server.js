@@ -1,11 +1,13 @@
-// Serves a folder holding the web page on 127.0.0.1. A page can be asked for with preludes: scripts
-// that the server writes into the page's head, so that they run before the page's own scripts in
-// every engine alike (WebDriver over HTTP has no way to add a script to a document before it runs).
+// Serves a folder holding the web page on 127.0.0.1, or opens a page from its file. A page can be
+// asked for with preludes: scripts written into the page's head, so that they run before the
+// page's own scripts in every engine alike (WebDriver over HTTP has no way to add a script to a
+// document before it runs).
 'use strict';
 
 const fs = require('node:fs');
 const http = require('node:http');
 const path = require('node:path');
+const { pathToFileURL } = require('node:url');
 
 const contentTypes = {
   '.html': 'text/html; charset=utf-8',
@@ -18,6 +20,21 @@ const contentTypes = {
 function preludeScript([fn, ...args]) {
   const call = `(${fn})(${args.map((arg) => JSON.stringify(arg)).join(', ')});`;
   return `<script>${call.replace(/<\//g, '<\\/')}</script>`;
+}
+
+function withPreludes(html, preludes) {
+  return String(html).replace(/<head>/i, (head) => head + preludes.map(preludeScript).join(''));
+}
+
+// The file: address of page in folder, opened from its file as a visitor's double click opens it.
+// With preludes ([function, ...arguments] each) it is a copy of the page beside it, which remove()
+// takes away again. Resolves to { address, remove() }.
+function filePage(folder, page, preludes = []) {
+  const original = path.resolve(folder, page);
+  if (preludes.length === 0) return { address: pathToFileURL(original).href, remove() {} };
+  const copy = path.join(path.dirname(original), `.preludes-${process.pid}-${path.basename(page)}`);
+  fs.writeFileSync(copy, withPreludes(fs.readFileSync(original), preludes));
+  return { address: pathToFileURL(copy).href, remove: () => fs.rmSync(copy, { force: true }) };
 }
 
 // Serves folder, only its own files and nothing above it; headers go with every file. Resolves to
@@ -49,9 +66,7 @@ function servePage(folder, headers = {}) {
       }
       const type = contentTypes[path.extname(file)] || 'application/octet-stream';
       const prelude = preludes[url.searchParams.get('prelude')];
-      if (prelude && type.startsWith('text/html')) {
-        body = String(body).replace(/<head>/i, (head) => head + prelude);
-      }
+      if (prelude && type.startsWith('text/html')) body = withPreludes(body, prelude);
       response
         .writeHead(200, { 'Content-Type': type, 'Cache-Control': 'no-store', ...headers })
         .end(body);
@@ -65,7 +80,7 @@ function servePage(folder, headers = {}) {
         origin,
         address(page, pagePreludes = []) {
           if (pagePreludes.length === 0) return `${origin}/${page}`;
-          preludes.push(pagePreludes.map(preludeScript).join(''));
+          preludes.push(pagePreludes);
           return `${origin}/${page}?prelude=${preludes.length - 1}`;
         },
         close() {
@@ -79,4 +94,4 @@ function servePage(folder, headers = {}) {
   });
 }
 
-module.exports = { servePage };
+module.exports = { filePage, servePage };

@@ -79,9 +79,9 @@ class PuppeteerPage {
   // A phone: in Chromium its mobile emulation, a screen of three device pixels to the CSS pixel
   // that reads the viewport meta and takes touch; in Firefox the same size and pixel ratio only.
   // A touch screen: Chromium takes touch only where it emulates one; Firefox takes it anywhere.
-  setViewport({ width, height, phone = false, touch = false }) {
-    const viewport = { width, height };
-    if (phone) viewport.deviceScaleFactor = 3;
+  // A dense screen: scale device pixels to the CSS pixel.
+  setViewport({ width, height, phone = false, touch = false, scale = phone ? 3 : 1 }) {
+    const viewport = { width, height, deviceScaleFactor: scale };
     if (this.engine === 'chromium') {
       Object.assign(viewport, { isMobile: phone, hasTouch: phone || touch });
     }
@@ -119,8 +119,12 @@ class PuppeteerPage {
     return this.page.keyboard.up(key);
   }
 
-  press(key) {
-    return this.page.keyboard.press(key);
+  // A key, or a chord such as 'Shift+Tab'.
+  async press(chord) {
+    const [key, ...modifiers] = chord.split('+').reverse();
+    for (const modifier of modifiers) await this.page.keyboard.down(modifier);
+    await this.page.keyboard.press(key);
+    for (const modifier of modifiers) await this.page.keyboard.up(modifier);
   }
 
   async mouseMove(x, y, steps = 1) {

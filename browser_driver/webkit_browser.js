@@ -16,6 +16,9 @@ const webDriverKeys = {
   ArrowRight: '\uE014',
   ArrowDown: '\uE015',
   Escape: '\uE00C',
+  Tab: '\uE004',
+  Shift: '\uE008',
+  Enter: '\uE007',
 };
 
 // libwebkit2gtk-4.1-0 keeps its MiniBrowser in its own library folder, under the machine's
@@ -186,9 +189,15 @@ class WebKitPage {
     return this.key('keyUp', key);
   }
 
-  async press(key) {
-    await this.keyDown(key);
-    await this.keyUp(key);
+  // A chord ('Shift+Tab') in one sequence of actions: WebKitGTK applies no modifier held by an
+  // earlier one.
+  press(chord) {
+    const keys = chord.split('+').map((key) => webDriverKeys[key] || key);
+    const actions = [
+      ...keys.map((value) => ({ type: 'keyDown', value })),
+      ...keys.reverse().map((value) => ({ type: 'keyUp', value })),
+    ];
+    return this.actions({ type: 'key', id: 'keyboard', actions });
   }
 
   pointer(actions) {

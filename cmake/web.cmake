@@ -74,18 +74,52 @@ function(tessaravine_web_page target)
       ${PROJECT_SOURCE_DIR}/web/browser_frames.js
       ${PROJECT_SOURCE_DIR}/web/browser_input.js
       ${PROJECT_SOURCE_DIR}/web/touch_input.js
+      ${PROJECT_SOURCE_DIR}/web/page_buttons.js
+      ${PROJECT_SOURCE_DIR}/web/page_canvas.js
       ${PROJECT_SOURCE_DIR}/web/polygon_mode.js)
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${written} ${resources} ${web_libraries})
+
+  # The web zip's page, which a visitor may open with a double click, from its file: a browser
+  # fetches nothing from file:, so its script carries its WebAssembly and its data inside. The
+  # page that is served keeps them beside it, fetched from the start while the script compiles.
+  set(file_page ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/file_page)
+  add_executable(${target}_file_page ${PROJECT_SOURCE_DIR}/src/app/main.cpp)
+  target_link_libraries(${target}_file_page PRIVATE tessaravine_core)
+  tessaravine_warnings(${target}_file_page)
+  set_target_properties(${target}_file_page PROPERTIES
+    OUTPUT_NAME ${target} RUNTIME_OUTPUT_DIRECTORY ${file_page})
+  set(embeds ${shader_preloads})
+  list(TRANSFORM embeds REPLACE "^--preload-file=" "--embed-file=")
+  target_link_options(${target}_file_page PRIVATE
+    ${embeds}
+    "--embed-file=${PROJECT_SOURCE_DIR}/${program_data_folder}@/${program_data_folder}"
+    -sSINGLE_FILE)
+  add_custom_command(
+    OUTPUT ${file_page}/index.html
+    COMMAND ${CMAKE_COMMAND} -DPAGE=${PROJECT_SOURCE_DIR}/web/Tessaravine_Colors.html
+            -DOUTPUT=${file_page}/index.html -P ${PROJECT_SOURCE_DIR}/web/file_page.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/web/Tessaravine_Colors.html
+            ${PROJECT_SOURCE_DIR}/web/file_page.cmake
+    COMMENT "Writing the web zip's page"
+    VERBATIM)
+  add_custom_target(web_file_page_document DEPENDS ${file_page}/index.html)
+  add_dependencies(${target}_file_page web_file_page_document web_shaders)
+
+  foreach(page ${target} ${target}_file_page)
+    set_property(TARGET ${page} APPEND PROPERTY
+                 LINK_DEPENDS ${written} ${resources} ${web_libraries})
+  endforeach()
 
   # Closure Compiler, which Emscripten runs on the page's script, pinned in web/page_optimiser: it
   # renames and drops what the page never uses, leaving the script some 60 % of its size gzipped.
-  # Emscripten finds it through its EM_CLOSURE_COMPILER setting, given to the page's link alone.
+  # Emscripten finds it through its EM_CLOSURE_COMPILER setting, given to the pages' links alone.
   include(${PROJECT_SOURCE_DIR}/cmake/npm_ci.cmake)
   set(optimiser ${CMAKE_CURRENT_BINARY_DIR}/page_optimiser)
   tessaravine_npm_ci(web_page_optimiser ${PROJECT_SOURCE_DIR}/web/page_optimiser ${optimiser})
-  add_dependencies(${target} web_page_optimiser)
-  set_property(TARGET ${target} PROPERTY CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env
-    EM_CLOSURE_COMPILER=${optimiser}/node_modules/.bin/google-closure-compiler)
+  foreach(page ${target} ${target}_file_page)
+    add_dependencies(${page} web_page_optimiser)
+    set_property(TARGET ${page} PROPERTY CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env
+      EM_CLOSURE_COMPILER=${optimiser}/node_modules/.bin/google-closure-compiler)
+  endforeach()
   list(TRANSFORM web_libraries PREPEND --js-library=)
   # The stack holds main's objects for the whole run and every call under them: the page runs on
   # 16 KiB and crashes at start-up on 4. It is set explicitly, with ample room, since Emscripten's
@@ -100,24 +134,27 @@ function(tessaravine_web_page target)
     set(stack_size -sTOTAL_STACK=${stack_bytes})
   endif()
   target_link_options(${target} PRIVATE
-    ${web_libraries}
     ${shader_preloads}
-    "--preload-file=${PROJECT_SOURCE_DIR}/${program_data_folder}@/${program_data_folder}"
-    # Only the event poll waits, and only main and the frame step are on the way to it.
-    -sASYNCIFY -sASYNCIFY_IMPORTS=[glfwPollEvents] -sASYNCIFY_IGNORE_INDIRECT
-    # main's return ends the runtime, so the page learns the exit status.
-    -sEXIT_RUNTIME
-    -sALLOW_MEMORY_GROWTH
-    ${stack_size}
-    # Emscripten would enable some 30 WebGL extensions as it makes the context, at a cost in the
-    # page's start, for none of which the program asks; the one it uses, WEBGL_polygon_mode, is
-    # enabled where it is used (web/polygon_mode.js).
-    -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
-    # The program allocates at start-up only, never in a frame: the smaller allocator costs no
-    # frame time.
-    -sMALLOC=emmalloc
-    -sENVIRONMENT=web
-    --closure 1)
+    "--preload-file=${PROJECT_SOURCE_DIR}/${program_data_folder}@/${program_data_folder}")
+  foreach(page ${target} ${target}_file_page)
+    target_link_options(${page} PRIVATE
+      ${web_libraries}
+      # Only the event poll waits, and only main and the frame step are on the way to it.
+      -sASYNCIFY -sASYNCIFY_IMPORTS=[glfwPollEvents] -sASYNCIFY_IGNORE_INDIRECT
+      # main's return ends the runtime, so the page learns the exit status.
+      -sEXIT_RUNTIME
+      -sALLOW_MEMORY_GROWTH
+      ${stack_size}
+      # Emscripten would enable some 30 WebGL extensions as it makes the context, at a cost in the
+      # page's start, for none of which the program asks; the one it uses, WEBGL_polygon_mode, is
+      # enabled where it is used (web/polygon_mode.js).
+      -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
+      # The program allocates at start-up only, never in a frame: the smaller allocator costs no
+      # frame time.
+      -sMALLOC=emmalloc
+      -sENVIRONMENT=web
+      --closure 1)
+  endforeach()
 
   # The page beside the program's files, copied again whenever it changes, relinked or not.
   set(page ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/Tessaravine_Colors.html)

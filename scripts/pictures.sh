@@ -1,23 +1,25 @@
 #!/usr/bin/env bash
 # Saves the README's pictures: the real program on a private X server, driven by its own keys
 # through every shading mode with quads and with cubes, and in wireframe (nine 800 x 600 PNGs);
-# and the web page in headless Chromium, on a phone's screen (web_phone.png, 390 x 844 CSS pixels
-# at three device pixels each) and whole in a desktop browser 1280 CSS pixels wide
-# (web_desktop.png).
+# and the web page in headless Chromium, on a phone's screen upright (web_phone.png, 390 x 844 CSS
+# pixels at three device pixels each) and on its side (web_phone_landscape.png, 844 x 390), and
+# whole in a desktop browser 1280 CSS pixels wide (web_desktop.png).
 # Usage: pictures.sh [OUTPUT_FOLDER [BUILD_FOLDER]] or pictures.sh --web OUTPUT_FOLDER WEB_BUILD.
 # The folder defaults to docs/. Without a build folder it installs what is missing, builds the
-# release configuration and the page, and saves all eleven; with one, the program's nine from that
-# build. --web saves the page's two from a web build that has built its browser driver's client.
+# release configuration and the page, and saves all twelve; with one, the program's nine from that
+# build. --web saves the page's three from a web build that has built its browser driver's client.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
 source scripts/web.sh
 
-# The two pictures of the page in the web build named, into the folder named.
+# The three pictures of the page in the web build named, into the folder named.
 take_web_pictures() {
   local output=$1 web_build=$2
   if ! web_driver "$web_build" page_picture.js "$web_build" --phone --width=390 --height=844 \
     --picture="$output/web_phone.png" ||
+    ! web_driver "$web_build" page_picture.js "$web_build" --phone --width=844 --height=390 \
+      --picture="$output/web_phone_landscape.png" ||
     ! web_driver "$web_build" page_picture.js "$web_build" --width=1280 --height=720 --whole-page \
       --picture="$output/web_desktop.png"; then
     echo "pictures.sh: taking the page's pictures failed" >&2

@@ -2,7 +2,7 @@
 // the program gives control back to it. The event poll at the end of each frame therefore waits
 // for the browser's next animation frame (through Asyncify, so main's loop and scope stay as they
 // are); the input callbacks run during that wait, through the handlers that give them the
-// desktop's input (browser_input.js, touch_input.js).
+// desktop's input (browser_input.js, touch_input.js, page_buttons.js).
 mergeInto(LibraryManager.library, {
   $browserFrames: {
     exitStatusAwaited: false,
@@ -10,7 +10,8 @@ mergeInto(LibraryManager.library, {
 
   glfwPollEvents__deps: ['$Asyncify', '$browserFrames', '$callUserCallback',
                          '$runtimeKeepalivePush', '$runtimeKeepalivePop', 'exit', '$GL',
-                         '$installBrowserInput', '$installTouchInput', '$pageWebGl'],
+                         '$installBrowserInput', '$installTouchInput', '$installPageButtons',
+                         '$pageWebGl'],
   glfwPollEvents: function() {
     return Asyncify.handleSleep(function(wakeUp) {
       // While the browser has taken the GL context away, every GL call would fail: the program

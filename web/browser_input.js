@@ -54,14 +54,23 @@ mergeInto(LibraryManager.library, {
     // Esc on a captured mouse gives the mouse back, as a browser does itself where it sees the key
     // first. Only on an uncaptured page does Esc reach the program, which then ends. The arrows fly
     // the camera: a page taller than the window would scroll with them too.
+    // Tab moves the focus through the page's buttons; Emscripten's GLFW would cancel it, and the
+    // program has no use for it.
     var arrows = ['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight'];
     window.addEventListener('keydown', function(event) {
+      if (event.key == 'Tab') {
+        event.stopImmediatePropagation();
+        return;
+      }
       if (event.key == 'Escape' && captured()) {
         event.stopImmediatePropagation();
         document.exitPointerLock();
         return;
       }
       if (arrows.indexOf(event.key) >= 0) event.preventDefault();
+    }, true);
+    window.addEventListener('keyup', function(event) {
+      if (event.key == 'Tab') event.stopImmediatePropagation();
     }, true);
 
     // Every key is let go when the window loses the focus, as on the desktop. Emscripten's GLFW

@@ -1,10 +1,10 @@
 // A phone has no mouse, wheel or keys. On the canvas one finger dragged turns the view as the
-// captured mouse does, and two fingers pinched zoom it as the wheel does; buttons under the canvas
-// press the program's keys. Each reaches the program through the callback its desktop input
-// reaches, so the rules of turning, zooming and the keys stay in the program.
+// captured mouse does, and two fingers pinched zoom it as the wheel does (the page's buttons press
+// the keys: page_buttons.js). Each reaches the program through the callback its desktop input
+// reaches, so the rules of turning and zooming stay in the program.
 mergeInto(LibraryManager.library, {
   // Installed as the script loads, before main.
-  $installTouchInput__deps: ['$GLFW', '$browserCursor'],
+  $installTouchInput__deps: ['$GLFW', '$browserCursor', '$pageCanvas'],
   $installTouchInput__postset: 'installTouchInput();',
   $installTouchInput: function() {
     var canvas = Module['canvas'];
@@ -17,10 +17,10 @@ mergeInto(LibraryManager.library, {
     var notchPixels = 10;
 
     // Window pixels in a length on the shown canvas, so that a drag across the canvas turns the
-    // view as the mouse does across the whole window, whatever size the page shows it at; the
-    // drawing buffer is the window's size.
+    // view as the mouse does across the whole window, whatever size the page shows it at and
+    // however many device pixels its drawing buffer has.
     function windowPixels(cssPixels) {
-      return cssPixels * canvas.width / canvas.getBoundingClientRect().width;
+      return cssPixels * pageCanvas.windowWidth / canvas.getBoundingClientRect().width;
     }
 
     function spread() {
@@ -66,38 +66,5 @@ mergeInto(LibraryManager.library, {
     canvas.addEventListener('click', function(event) {
       if (event.pointerType == 'touch') event.stopImmediatePropagation();
     }, true);
-
-    // A button presses its key as the keyboard does, through the same key events: held while a
-    // finger or the mouse holds it down. A click with no pointer behind it, from the keyboard or an
-    // assistive technology, presses the key and lets it go. The keys go through Emscripten's GLFW
-    // key handler itself: its key state, which glfwGetKey reads for the held arrows, has no
-    // documented way in.
-    document.querySelectorAll('[data-key-code]').forEach(function(button) {
-      var keyCode = Number(button.dataset.keyCode);
-      var held = false;
-      function letGo() {
-        if (!held) return;
-        held = false;
-        GLFW.onKeyChanged(keyCode, 0);
-      }
-      button.addEventListener('pointerdown', function(event) {
-        if (event.button != 0 || held) return;
-        button.setPointerCapture(event.pointerId);
-        held = true;
-        GLFW.onKeyChanged(keyCode, 1);
-      });
-      button.addEventListener('pointerup', letGo);
-      button.addEventListener('pointercancel', letGo);
-      button.addEventListener('lostpointercapture', letGo);
-      button.addEventListener('click', function(event) {
-        if (event.detail != 0) return;
-        GLFW.onKeyChanged(keyCode, 1);
-        GLFW.onKeyChanged(keyCode, 0);
-      });
-      // A long press shows no menu.
-      button.addEventListener('contextmenu', function(event) {
-        event.preventDefault();
-      });
-    });
   },
 });

@@ -1,5 +1,6 @@
-// The web page of the unpacked web zip as headless Chromium showed it once the program had drawn
-// its first frames: its picture and its document, saved through the browser driver by
+// The web page of the unpacked web zip, opened from its file, as headless Chromium showed it once
+// the program had drawn its first frames: its canvas's picture and its document, saved through the
+// browser driver by
 // web_zip_test.sh, with the WebGL 2 version that Chromium reports for a context of its own.
 #include <gtest/gtest.h>
 #include <stb_image.h>
@@ -14,7 +15,7 @@
 
 namespace {
 
-// The page has no body margin: the 800 x 600 canvas is the window's top-left corner.
+// The picture is the canvas's, shown 1:1.
 constexpr int canvasLeft = 0;
 constexpr int canvasTop = 0;
 constexpr int canvasWidth = 800;
@@ -65,10 +66,11 @@ TEST(WebPage, ShowsTheVersionLineAndNothingElse) {
     std::string webGlVersion = readText(WEB_PAGE_WEBGL_VERSION);
     ASSERT_FALSE(webGlVersion.empty()) << "no WebGL 2 version in " << WEB_PAGE_WEBGL_VERSION;
     std::string text = readText(WEB_PAGE_DOCUMENT);
-    const std::string open = "<pre id=\"status\">";
-    std::size_t start = text.find(open);
+    std::size_t start = text.find("<pre id=\"status\"");
     ASSERT_NE(start, std::string::npos) << "no status block in " << WEB_PAGE_DOCUMENT;
-    start += open.size();
+    start = text.find('>', start);
+    ASSERT_NE(start, std::string::npos);
+    ++start;
     std::size_t end = text.find("</pre>", start);
     ASSERT_NE(end, std::string::npos);
     EXPECT_EQ(text.substr(start, end - start), "OpenGL ES 3.0 (" + webGlVersion + ")\n");

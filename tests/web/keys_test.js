@@ -13,9 +13,9 @@ const buttonNames = {
   ArrowDown: 'Fly backward',
   ArrowLeft: 'Fly left',
   ArrowRight: 'Fly right',
-  s: 'Switch between quads and cubes',
-  r: 'Next shading mode',
-  p: 'Wireframe while held',
+  s: 'S: switch quads and cubes',
+  r: 'R: next shading mode',
+  p: 'P: wireframe while held',
 };
 
 // The two ways a button is held: by the mouse, at the middle of the button, and by a finger there.
@@ -37,11 +37,8 @@ const holders = [
   },
 ];
 
-async function buttonMiddle(page, key) {
-  return page.evaluate((name) => {
-    const box = document.querySelector(`button[aria-label="${name}"]`).getBoundingClientRect();
-    return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) };
-  }, buttonNames[key]);
+function buttonMiddle(page, key) {
+  return web.buttonMiddle(page, buttonNames[key]);
 }
 
 describe('the key buttons', () => {

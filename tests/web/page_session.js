@@ -6,7 +6,7 @@ const assert = require('node:assert/strict');
 const { PNG } = require('pngjs');
 const { after, before } = require('node:test');
 const { launchBrowser, lacks } = require('../../browser_driver/browsers.js');
-const { servePage } = require('../../browser_driver/page_server.js');
+const { filePage, servePage } = require('../../browser_driver/page_server.js');
 const { clearColour, near, shareNear } = require('../../browser_driver/scene_picture.js');
 
 const engine = process.env.BROWSER;
@@ -40,11 +40,12 @@ async function startSession() {
 
 // One session for the tests of a file: started before the first, closed after the last.
 function useSession() {
-  const session = {};
+  const session = { files: [] };
   before(async () => Object.assign(session, await startSession()));
   after(async () => {
     await session.browser?.close();
     await session.server?.close();
+    for (const file of session.files) file.remove();
   });
   return session;
 }
@@ -177,7 +178,9 @@ let openings = 0;
 // Opens the page and waits for its program's first frames. Options: hide the polygon mode
 // extension (hidePolygonMode: true) or WebGL 2 itself (hideWebGl2: true), remove files before main
 // (removeFiles: [...]), more scripts to run before the page's own (preludes: [[fn, ...args]]), the
-// viewport ({ width, height, phone }; 840 x 800 by default, room for the whole 800 x 600 canvas).
+// viewport ({ width, height, phone, touch, scale }; 840 x 800 by default, room for the whole
+// 800 x 600 canvas), another page of the web build (page: 'file_page/index.html'), opened from its
+// file instead of served (fromFile: true).
 async function openPage(session, options = {}) {
   const page = await session.browser.newPage();
   await page.setViewport(options.viewport ?? { width: 840, height: 800 });
@@ -189,7 +192,14 @@ async function openPage(session, options = {}) {
   if (options.hideWebGl2) preludes.push([hideWebGl2]);
   if (options.removeFiles) preludes.push([removeBeforeMain, options.removeFiles]);
   preludes.push(...(options.preludes ?? []));
-  await page.goto(session.server.address(pageName, preludes));
+  const name = options.page ?? pageName;
+  if (options.fromFile) {
+    const file = filePage(process.env.WEB_BUILD_DIR, name, preludes);
+    session.files.push(file);
+    await page.goto(file.address);
+  } else {
+    await page.goto(session.server.address(name, preludes));
+  }
   await waitForStart(page);
   return { page };
 }
@@ -300,11 +310,20 @@ async function endWithEsc(run, printed) {
   await run.page.close();
 }
 
+// The middle of the button of that accessible name, where a finger or the mouse holds it.
+function buttonMiddle(page, name) {
+  return page.evaluate((name) => {
+    const box = document.querySelector(`button[aria-label="${name}"]`).getBoundingClientRect();
+    return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) };
+  }, name);
+}
+
 const wholeCanvas = [0, 0, 800, 600];
 const centre = [200, 100, 600, 500];
 
 module.exports = {
   averageCoverage,
+  buttonMiddle,
   centre,
   clearColour,
   countDraws,

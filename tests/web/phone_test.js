@@ -32,6 +32,7 @@ function layout() {
     scale: viewport.scale,
     canvas: { left: canvas.left, top: canvas.top, width: canvas.width, height: canvas.height },
     drawingBuffer: [element.width, element.height],
+    pixelRatio: window.devicePixelRatio,
     smallestText: Math.min(...texts.map(fontSize)),
     buttons: [...document.querySelectorAll('#keys button')].map((button) => {
       const box = button.getBoundingClientRect();
@@ -89,8 +90,10 @@ describe('on a phone', () => {
     );
     assert.ok(Math.abs(seen.canvas.height - (seen.canvas.width * 3) / 4) < 1, said);
     assert.ok(seen.canvas.height <= seen.viewportHeight, said);
-    // The program's window, whatever size the canvas is shown at.
-    assert.deepStrictEqual(seen.drawingBuffer, [800, 600], said);
+    // The canvas's size in the screen's device pixels, at the window's 4:3.
+    const bufferWidth = Math.round(seen.canvas.width * seen.pixelRatio);
+    const bufferHeight = Math.round((bufferWidth * 3) / 4);
+    assert.deepStrictEqual(seen.drawingBuffer, [bufferWidth, bufferHeight], said);
     assert.ok(seen.smallestText >= 12, `text of ${seen.smallestText} px: ${said}`);
     assert.deepStrictEqual(
       seen.buttons.map(({ label, name }) => [label, name]),
@@ -99,9 +102,13 @@ describe('on a phone', () => {
         ['↓', 'Fly backward'],
         ['←', 'Fly left'],
         ['→', 'Fly right'],
-        ['S', 'Switch between quads and cubes'],
-        ['R', 'Next shading mode'],
-        ['P', 'Wireframe while held'],
+        ['S', 'S: switch quads and cubes'],
+        ['R', 'R: next shading mode'],
+        ['P', 'P: wireframe while held'],
+        ['⇠', 'Look left'],
+        ['⇢', 'Look right'],
+        ['⇡', 'Look up'],
+        ['⇣', 'Look down'],
       ],
     );
     for (const button of seen.buttons) {
