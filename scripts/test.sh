@@ -153,10 +153,8 @@ sanitizer_lane() {
     ctest --preset asan
 }
 
-# WebKit draws on an X display: the lane's own.
 web_tests() {
   after web_build || return 1
-  start_private_display
   CTEST_PARALLEL_LEVEL=$shared_parallel_level ctest --preset web
 }
 
