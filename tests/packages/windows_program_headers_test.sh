@@ -54,7 +54,8 @@ for entry in "${cases[@]}"; do
   if output=$(check "$copy"); then
     echo "The check passes a program that $words."
     status=1
-  elif ! grep -qF "$words" <<<"$output"; then
+  # CMake wraps its messages: the words are looked for with the lines joined.
+  elif ! tr -s '[:space:]' ' ' <<<"$output" | grep -qF "$words"; then
     echo "The check fails a program that $words without saying so:"
     echo "$output"
     status=1
