@@ -1,5 +1,7 @@
-# Checks that a Windows executable is a 64-bit console program that needs no DLL beyond Windows'
-# own, from its headers as objdump prints them: cmake -DOBJDUMP=... -DPROGRAM=... -P this file.
+# Checks that a Windows executable is a 64-bit console program that Windows loads at a random
+# address, anywhere in the 64-bit space, with its data not executable, and that needs no DLL beyond
+# Windows' own, from its headers as objdump prints them: cmake -DOBJDUMP=... -DPROGRAM=... -P this
+# file.
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE headers RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
@@ -10,6 +12,29 @@ if(NOT headers MATCHES "Magic[ \t]+020b[ \t]+\\(PE32\\+\\)")
 endif()
 if(NOT headers MATCHES "Subsystem[ \t]+00000003[ \t]+\\(Windows CUI\\)")
   message(FATAL_ERROR "${PROGRAM} is not a console-subsystem program")
+endif()
+
+# ASLR, its high-entropy addresses and DEP, as the image's DLL characteristics ask for them; an
+# image whose relocations are stripped cannot be moved, whatever it asks.
+if(NOT headers MATCHES "DllCharacteristics[ \t]+([0-9a-fA-F]+)")
+  message(FATAL_ERROR "${PROGRAM} has no DLL characteristics")
+endif()
+math(EXPR dll_characteristics "0x${CMAKE_MATCH_1}")
+foreach(flag_bit DYNAMIC_BASE:0x40 HIGH_ENTROPY_VA:0x20 NX_COMPAT:0x100)
+  string(REPLACE ":" ";" flag_bit ${flag_bit})
+  list(GET flag_bit 0 flag)
+  list(GET flag_bit 1 bit)
+  math(EXPR set "${dll_characteristics} & ${bit}")
+  if(set EQUAL 0)
+    message(SEND_ERROR "${PROGRAM} lacks ${flag} in its DLL characteristics")
+  endif()
+endforeach()
+if(NOT headers MATCHES "Characteristics[ \t]+0x([0-9a-fA-F]+)")
+  message(FATAL_ERROR "${PROGRAM} has no file characteristics")
+endif()
+math(EXPR relocations_stripped "0x${CMAKE_MATCH_1} & 0x1")
+if(NOT relocations_stripped EQUAL 0)
+  message(SEND_ERROR "${PROGRAM} has its relocations stripped, so it cannot load at a random address")
 endif()
 
 # The DLLs every Windows desktop has in its system folder.

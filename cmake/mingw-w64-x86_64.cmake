@@ -8,6 +8,13 @@ set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 
+# The source tree's path, which holds the build trees and the Windows dependencies' sources, stays
+# out of every object, so that two builds in different folders give the same program; quoted, since
+# the path may have a space.
+get_filename_component(tessaravine_source_dir ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
+string(APPEND CMAKE_C_FLAGS_INIT " \"-ffile-prefix-map=${tessaravine_source_dir}=.\"")
+string(APPEND CMAKE_CXX_FLAGS_INIT " \"-ffile-prefix-map=${tessaravine_source_dir}=.\"")
+
 # Libraries and packages come from the MinGW sysroot and from the Windows dependencies built into
 # the build tree; programs (the loader generator) from the build machine.
 list(APPEND CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)

@@ -26,8 +26,12 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/tessaravine-colors.desktop
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION share/doc/tessaravine-colors)
 
 # The files the package needs made from the sources: the icon, and the changelog and manual page
-# compressed as Debian keeps them (gzip -n, so that no time stamp makes two builds differ).
+# (which names the version) compressed as Debian keeps them (gzip -n, so that no time stamp makes
+# two builds differ).
 set(made ${CMAKE_BINARY_DIR}/debian-package)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/tessaravine-colors.6.in
+               ${made}/source/tessaravine-colors.6 @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog ${made}/source/changelog COPYONLY)
 add_custom_command(
   OUTPUT ${made}/tessaravine-colors.png
   COMMAND ${CMAKE_COMMAND} -E make_directory ${made}
@@ -39,9 +43,9 @@ set(compressed)
 foreach(file changelog tessaravine-colors.6)
   add_custom_command(
     OUTPUT ${made}/${file}.gz
-    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/packaging/${file} ${made}/${file}
+    COMMAND ${CMAKE_COMMAND} -E copy ${made}/source/${file} ${made}/${file}
     COMMAND gzip -9nf ${made}/${file}
-    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/${file}
+    DEPENDS ${made}/source/${file}
     VERBATIM)
   list(APPEND compressed ${made}/${file}.gz)
 endforeach()
