@@ -16,10 +16,11 @@ windows_packages=(g++-mingw-w64-x86-64 make wine64 wine64-preloader)
 # The tests and the benchmark: make for the debug and sanitizer builds, the format and shell
 # checks, GoogleTest (built for Linux, and its source for the cross-built tests), GLM as the math
 # tests' reference, apitrace for the call-order test, Google Benchmark, mmdebstrap for the fresh
-# roots that the packages' tests and the fresh machines' check run in, and openbox, the window
-# manager of the test that finds the program's window inside a frame, as on a desktop.
+# roots that the packages' tests and the fresh machines' check run in, openbox, the window manager
+# of the test that finds the program's window inside a frame, as on a desktop, and diffoscope's
+# small build, which says where two builds of a package differ.
 test_packages=(make clang-format shellcheck libgtest-dev googletest libglm-dev apitrace libbenchmark-dev
-  mmdebstrap openbox)
+  mmdebstrap openbox diffoscope-minimal)
 # The benchmark alone: Google Benchmark.
 bench_packages=(libbenchmark-dev)
 
