@@ -1,10 +1,16 @@
-// Draws the program's two texture pictures: draw_pictures FOLDER writes FOLDER/image_icon1.jpg
-// (an opaque tile pattern) and FOLDER/image_icon2_w_transparency.png (an emblem on transparency).
+// Draws the program's two texture pictures as they are committed: draw_pictures TILES.jpg
+// EMBLEM.png writes an opaque tile pattern as a JPEG and an emblem on transparency as a PNG, each
+// then recompressed without loss by jpegtran (Debian's libjpeg-turbo-progs) and zopflipng
+// (Debian's zopfli), which must be on the PATH.
+#include <fcntl.h>
 #include <stb_image_write.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -176,30 +182,61 @@ std::pair<Colour, double> shadeEmblem(double x, double y) {
     return {ice, 0.0};
 }
 
+// Runs the recompressor named first in arguments, found on the PATH, with its chatter on standard
+// output silenced; true when it exits with status 0.
+bool recompress(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
+        execvp(argv[0], argv.data());
+        std::perror(argv[0]);
+        _exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        std::cerr << "draw_pictures: " << arguments[0] << " failed\n";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: draw_pictures FOLDER\n";
+    if (argc != 3) {
+        std::cerr << "usage: draw_pictures TILES.jpg EMBLEM.png\n";
         return 1;
     }
-    const std::string folder = argv[1];
-    const std::string tilesPath = folder + "/image_icon1.jpg";
-    const std::string emblemPath = folder + "/image_icon2_w_transparency.png";
+    const std::string tilesPath = argv[1];
+    const std::string emblemPath = argv[2];
+    // What the encoders write, before the recompressors make the committed files of it.
+    const std::string drawnTiles = tilesPath + ".drawn";
+    const std::string drawnEmblem = emblemPath + ".drawn";
     // Quality 95 keeps the tile edges crisp at a small file size.
     constexpr int jpegQuality = 95;
 
     std::vector<unsigned char> tiles = render(3, shadeTiles);
     std::vector<unsigned char> emblem = render(4, shadeEmblem);
-    if (stbi_write_jpg(tilesPath.c_str(), pictureSize, pictureSize, 3, tiles.data(), jpegQuality) ==
-        0) {
-        std::cerr << "cannot write " << tilesPath << '\n';
-        return 1;
-    }
-    if (stbi_write_png(emblemPath.c_str(), pictureSize, pictureSize, 4, emblem.data(),
+    if (stbi_write_jpg(drawnTiles.c_str(), pictureSize, pictureSize, 3, tiles.data(),
+                       jpegQuality) == 0 ||
+        stbi_write_png(drawnEmblem.c_str(), pictureSize, pictureSize, 4, emblem.data(),
                        pictureSize * 4) == 0) {
-        std::cerr << "cannot write " << emblemPath << '\n';
+        std::cerr << "cannot write " << drawnTiles << " and " << drawnEmblem << '\n';
         return 1;
     }
-    return 0;
+    // The JPEG's Huffman tables made optimal and its metadata dropped; the PNG's scanlines left
+    // unfiltered and deflated again, which zopflipng does best for these flat colours.
+    bool recompressed =
+        recompress({"jpegtran", "-optimize", "-copy", "none", "-outfile", tilesPath, drawnTiles}) &&
+        recompress({"zopflipng", "-y", "--iterations=30", "--filters=0", drawnEmblem, emblemPath});
+    std::remove(drawnTiles.c_str());
+    std::remove(drawnEmblem.c_str());
+    return recompressed ? 0 : 1;
 }

@@ -8,11 +8,12 @@
 
 namespace {
 
-// Long enough for a sanitizer build on a busy machine to draw a few frames after a key.
-constexpr double settleSeconds = 0.4;
-
+// Every picture has a spinning object in view, so the frames that follow the last key show.
 bool savePicture(XSession& x, Window window, const std::string& path) {
-    sleepSeconds(settleSeconds);
+    if (!waitForNewFrames(x, window, framesAfterInput)) {
+        std::fprintf(stderr, "mode_pictures: no new frames before %s\n", path.c_str());
+        return false;
+    }
     Screenshot shot = x.capture(window);
     if (shot.width != 800 || shot.height != 600 || !shot.savePng(path)) {
         std::fprintf(stderr, "mode_pictures: could not save %s (%d x %d)\n", path.c_str(),

@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -21,14 +23,42 @@ std::string preloadAfterCurrent(const std::string& library) {
     return std::string(current) + ":" + library;
 }
 
+namespace {
+
+// Writes "program_run: what subject: the reason errno gives" to standard error, with nothing but
+// write, as a child between fork and exec may.
+void reportFailure(const char* what, const char* subject) {
+    const char* reason = std::strerror(errno);
+    for (const char* part : {"program_run: ", what, " ", subject, ": ", reason, "\n"}) {
+        ssize_t ignored = write(STDERR_FILENO, part, std::strlen(part));
+        static_cast<void>(ignored);
+    }
+}
+
+}  // namespace
+
 ProgramRun::ProgramRun(const LaunchOptions& options) {
     char path[] = "/tmp/program_output_XXXXXX";
     int outputFd = mkstemp(path);
-    outputPath_ = path;
     char errorPath[] = "/tmp/program_errors_XXXXXX";
-    int errorFd = mkstemp(errorPath);
+    int errorFd = outputFd < 0 ? -1 : mkstemp(errorPath);
+    if (outputFd < 0 || errorFd < 0) {
+        startFailure_ = std::string("program_run: mkstemp ") + (outputFd < 0 ? path : errorPath) +
+                        " failed: " + std::strerror(errno) + "\n";
+        if (outputFd >= 0) {
+            close(outputFd);
+            unlink(path);
+        }
+        exitStatus_ = 127;
+        return;
+    }
+    outputPath_ = path;
     errorPath_ = errorPath;
     pid_ = fork();
+    if (pid_ < 0) {
+        startFailure_ = std::string("program_run: fork failed: ") + std::strerror(errno) + "\n";
+        exitStatus_ = 127;
+    }
     if (pid_ == 0) {
         // A test process that dies must not leave its program running on the X server.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -42,14 +72,20 @@ ProgramRun::ProgramRun(const LaunchOptions& options) {
         for (const auto& name : options.unsetEnv) {
             unsetenv(name.c_str());
         }
-        if (chdir(options.workDir.c_str()) == 0) {
-            const char* launcher = std::getenv(programLauncherVariable);
-            if (launcher != nullptr && *launcher != '\0') {
-                execl(launcher, launcher, options.executable.c_str(), static_cast<char*>(nullptr));
-            } else {
-                execl(options.executable.c_str(), options.executable.c_str(),
-                      static_cast<char*>(nullptr));
-            }
+        // A start that fails says why on the run's standard error, where a test shows it, and
+        // ends with the status a shell gives a command it cannot run.
+        if (chdir(options.workDir.c_str()) != 0) {
+            reportFailure("chdir to", options.workDir.c_str());
+            _exit(127);
+        }
+        const char* launcher = std::getenv(programLauncherVariable);
+        if (launcher != nullptr && *launcher != '\0') {
+            execl(launcher, launcher, options.executable.c_str(), static_cast<char*>(nullptr));
+            reportFailure("exec of the launcher", launcher);
+        } else {
+            execl(options.executable.c_str(), options.executable.c_str(),
+                  static_cast<char*>(nullptr));
+            reportFailure("exec of", options.executable.c_str());
         }
         _exit(127);
     }
@@ -111,5 +147,5 @@ std::string ProgramRun::output() const {
 }
 
 std::string ProgramRun::errors() const {
-    return fileText(errorPath_);
+    return startFailure_ + fileText(errorPath_);
 }

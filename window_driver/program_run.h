@@ -28,12 +28,14 @@ class ProgramRun {
     ProgramRun& operator=(const ProgramRun&) = delete;
 
     // The exit status (0...255), or -1 when the program was still running after the timeout
-    // and had to be killed. The outcome is kept, so a finished run can be asked again.
+    // and had to be killed; 127 when it could not be started, and errors() says why. The outcome
+    // is kept, so a finished run can be asked again.
     int waitForExit(double seconds);
     bool running();
     // Everything the program has written to standard output so far.
     std::string output() const;
-    // Everything the program has written to standard error so far.
+    // Everything the program has written to standard error so far, after the reason its start
+    // failed, if it did.
     std::string errors() const;
     // The process id while the program runs, -1 once it has been reaped.
     pid_t pid() const { return pid_; }
@@ -50,6 +52,8 @@ class ProgramRun {
     long peakResidentKilobytes_ = -1;
     std::string outputPath_;
     std::string errorPath_;
+    // Why no process could be started for the run: its output files or the fork failed.
+    std::string startFailure_;
 };
 
 // LD_PRELOAD for a child that also loads library: the current preloads stay first, since a

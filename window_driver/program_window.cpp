@@ -41,6 +41,20 @@ Window showProgramWindow(XSession& x) {
     return window;
 }
 
+bool waitForClearColourAlone(XSession& x, Window window) {
+    auto deadline = startDeadline();
+    for (;;) {
+        Screenshot shot = x.capture(window);
+        if (shot.rgb.empty() || std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        if (shot.shareNear(0, 0, shot.width, shot.height, clearColour, screenTolerance) >= 1.0) {
+            return true;
+        }
+        sleepSeconds(0.01);
+    }
+}
+
 bool waitForNewFrames(XSession& x, Window window, int count) {
     auto deadline = startDeadline();
     Screenshot last = x.capture(window);

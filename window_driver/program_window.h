@@ -4,9 +4,9 @@
 #include "scene_colours.h"
 #include "x_session.h"
 
-// The program's window title, and how long its start may take: long enough for a sanitizer
-// build on a busy two-core machine to reach its first frames.
-inline constexpr const char* programTitle = "Tessaravine_Colors";
+// The program's window title, as the build gives it to the program, and how long its start may
+// take: long enough for a sanitizer build on a busy two-core machine to reach its first frames.
+inline constexpr const char* programTitle = PROGRAM_WINDOW_TITLE;
 inline constexpr double programStartSeconds = 30.0;
 
 // Waits for the program's window and its first frame, then gives it the keyboard; 0 when no
@@ -21,6 +21,12 @@ Window showProgramWindow(XSession& x);
 // moving picture shows its frames: a spinning object in view does, the clear colour alone does
 // not.
 bool waitForNewFrames(XSession& x, Window window, int count);
+
+// Waits until the whole window shows the clear colour alone, as every frame does with nothing in
+// view or without a linked shader program; false when the window went, or the deadline of
+// programStartSeconds passed first. After the window has grown, only a frame drawn at its new
+// size fills it.
+bool waitForClearColourAlone(XSession& x, Window window);
 
 // An input takes effect in the frame drawn after the event poll that reads it: the second new
 // frame after the input at the latest, so this many changes see its effect with one to spare.

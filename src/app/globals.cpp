@@ -5,4 +5,5 @@ std::int32_t showCubes = 0;
 bool wireframeHeld = false;
 float frameDelta = 0.0f;
 float lastFrameTime = 0.0f;
-char windowTitle[] = "Tessaravine_Colors";
+// The build names the title once, for the program and for the tests that find its window by it.
+char windowTitle[] = PROGRAM_WINDOW_TITLE;

@@ -66,6 +66,7 @@ constexpr ControlState start{1, 0, false, false};
 INSTANTIATE_TEST_SUITE_P(
     , OnKeyTest,
     testing::Values(
+        // The four R rows, one after another, run once through every mode and back to the first.
         KeyCase{"R_advances_1_to_2", GLFW_KEY_R, GLFW_PRESS, start, {2, 0, false, false}},
         KeyCase{"R_advances_2_to_3",
                 GLFW_KEY_R,
@@ -122,17 +123,5 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Arrow_press_changes_no_flag", GLFW_KEY_UP, GLFW_PRESS, start, start},
         KeyCase{"Unknown_key_changes_nothing", GLFW_KEY_UNKNOWN, GLFW_PRESS, start, start}),
     [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
-
-// Four presses of R run once through every mode and back to the first.
-TEST_F(GlTest, RCyclesThroughTheFourModes) {
-    renderingType = 1;
-    std::int32_t seen[5] = {renderingType};
-    for (int press = 1; press <= 4; ++press) {
-        onKey(window(), GLFW_KEY_R, 0, GLFW_PRESS, 0);
-        seen[press] = renderingType;
-    }
-    EXPECT_EQ(std::vector<std::int32_t>(seen, seen + 5),
-              (std::vector<std::int32_t>{1, 2, 3, 4, 1}));
-}
 
 }  // namespace

@@ -18,10 +18,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr double exitSeconds = 30.0;
-constexpr const char* vertexFile = "Tessaravine_Colors_shader.vs";
-constexpr const char* fragmentFile = "Tessaravine_Colors_shader.fs";
-constexpr const char* image1File = "resources/image_icon1.jpg";
-constexpr const char* image2File = "resources/image_icon2_w_transparency.png";
+constexpr const char* vertexFile = PROGRAM_VERTEX_SHADER;
+constexpr const char* fragmentFile = PROGRAM_FRAGMENT_SHADER;
+constexpr const char* image1File = PROGRAM_PICTURE_1;
+constexpr const char* image2File = PROGRAM_PICTURE_2;
 
 std::string readFile(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -601,9 +601,10 @@ TEST_P(FaultMatrixTest, PrintsExactlyItsMessagesKeepsRunningAndEscEndsItWithStat
         // The objects spin in view, drawn with whatever textures resulted.
         EXPECT_TRUE(waitForNewFrames(x, window, framesOfARunGoingOn)) << head(run.errors());
     } else {
-        // Without a linked program every frame shows the clear colour alone: pixels cannot count
-        // these frames, so the run is given a bounded time to go on.
-        sleepSeconds(0.3);
+        // Without a linked program every frame shows the clear colour alone: only a frame drawn
+        // after the window has grown fills it again.
+        x.resize(window, 900, 700);
+        EXPECT_TRUE(waitForClearColourAlone(x, window)) << head(run.errors());
     }
     EXPECT_TRUE(run.running());
     x.tapKey("Escape");

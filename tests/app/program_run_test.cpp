@@ -79,17 +79,16 @@ TEST_F(ProgramRunTest, TheCloseButtonEndsItWithStatusZero) {
 
 TEST_F(ProgramRunTest, MouseMotionAndScrollingNeitherCrashNorPrint) {
     ProgramRun run(fromBuildDirectory());
-    ASSERT_NE(showWindow(), 0u);
+    Window window = showWindow();
+    ASSERT_NE(window, 0u);
     for (int step = 0; step < 20; ++step) {
         x.moveMouseBy(step % 2 == 0 ? 37 : -15, step % 3 == 0 ? -400 : 90);
-        sleepSeconds(0.02);
     }
     x.scroll(30);
     x.scroll(-150);
-    // The motion pitches the view to its limit, where no object is in view and every frame shows
-    // the clear colour alone: pixels cannot count these frames, so the input is given a bounded
-    // time to be read and drawn.
-    sleepSeconds(0.3);
+    // The motion pitches the view up, with objects still in view whose spin shows the frames drawn
+    // once the input has been read.
+    EXPECT_TRUE(waitForNewFrames(x, window, framesAfterInput)) << "no new frames on screen";
     EXPECT_TRUE(run.running());
     x.tapKey("Escape");
     EXPECT_EQ(run.waitForExit(exitSeconds), 0);
@@ -146,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(, FailedStartTest, testing::ValuesIn(failedStarts()),
 TEST_F(ProgramRunTest, MissingVertexShaderIsReportedAndTheProgramRunsOnUntilEsc) {
     TemporaryFolder folder("program_run_test");
     copyProgramFiles(PROGRAM_DIR, folder.path);
-    fs::remove(folder.path / "Tessaravine_Colors_shader.vs");
+    fs::remove(folder.path / PROGRAM_VERTEX_SHADER);
 
     LaunchOptions options = fromBuildDirectory();
     options.workDir = folder.path.string();
@@ -154,8 +153,9 @@ TEST_F(ProgramRunTest, MissingVertexShaderIsReportedAndTheProgramRunsOnUntilEsc)
     Window window = showWindow();
     ASSERT_NE(window, 0u);
     // Without a vertex shader the program does not link and every frame shows the clear colour
-    // alone: pixels cannot count these frames, so the run is given a bounded time to go on.
-    sleepSeconds(0.5);
+    // alone: only a frame drawn after the window has grown fills it again.
+    x.resize(window, 900, 700);
+    EXPECT_TRUE(waitForClearColourAlone(x, window)) << "no frame after the resize";
     EXPECT_TRUE(run.running());
     x.tapKey("Escape");
     EXPECT_EQ(run.waitForExit(exitSeconds), 0);
@@ -287,7 +287,7 @@ TEST_F(SceneWindowTest, MovingTheMouseRightTurnsTheViewRight) {
 TEST_F(ProgramRunTest, MissingImageIsReportedAndTheProgramRunsOnUntilEsc) {
     TemporaryFolder folder("program_run_test");
     copyProgramFiles(PROGRAM_DIR, folder.path);
-    fs::remove(folder.path / "resources" / "image_icon1.jpg");
+    fs::remove(folder.path / PROGRAM_PICTURE_1);
 
     LaunchOptions options = fromBuildDirectory();
     options.workDir = folder.path.string();

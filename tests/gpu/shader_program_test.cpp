@@ -195,8 +195,8 @@ TEST_F(ShaderProgramTest, DirectoryAsPathFailsTheBuildWithoutCrashing) {
 // The shipped shader files, as the program reads them.
 TEST_F(GlTest, ShippedShadersLinkWithEveryUniformActiveAndFixedAttributeLocations) {
     StdoutCapture capture;
-    ShaderProgram program(SHADER_DIR "/Tessaravine_Colors_shader.vs",
-                          SHADER_DIR "/Tessaravine_Colors_shader.fs");
+    ShaderProgram program(SHADER_DIR "/" PROGRAM_VERTEX_SHADER,
+                          SHADER_DIR "/" PROGRAM_FRAGMENT_SHADER);
     EXPECT_EQ(capture.finish(), "");
     ASSERT_EQ(linkStatus(program.programId), GL_TRUE);
 

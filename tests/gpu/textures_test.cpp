@@ -22,8 +22,8 @@ std::string caseName(const testing::TestParamInfo<Case>& info) {
     return info.param.name;
 }
 
-const char* const picture1 = RESOURCE_DIR "/image_icon1.jpg";
-const char* const picture2 = RESOURCE_DIR "/image_icon2_w_transparency.png";
+const char* const picture1 = SOURCE_DIR "/" PROGRAM_PICTURE_1;
+const char* const picture2 = SOURCE_DIR "/" PROGRAM_PICTURE_2;
 const char* const truncatedPng = FIXTURE_DIR "/truncated.png";
 const char* const missingFile = FIXTURE_DIR "/no_such_image.png";
 

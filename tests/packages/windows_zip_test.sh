@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The Windows zip as a user meets it: windows_zip_test.sh ZIP FOLDER PREFIX OBJDUMP PROGRAM_TESTS
-# CASES unpacks ZIP into a fresh FOLDER, checks that it holds the program's files and nothing else
-# and that the program needs no DLL beyond Windows' own, makes a new Wine prefix PREFIX, and runs
-# the real-window CASES of PROGRAM_TESTS against the unpacked program under Wine.
+# CASES FILE... unpacks ZIP into a fresh FOLDER, checks that it holds the program, the FILEs it
+# opens (paths relative to the program's folder, as the build lists them), the notices and nothing
+# else, and that the program needs no DLL beyond Windows' own, makes a new Wine prefix PREFIX, and
+# runs the real-window CASES of PROGRAM_TESTS against the unpacked program under Wine.
 set -euo pipefail
 zip=$1 folder=$2 prefix=$3 objdump=$4 program_tests=$5 cases=$6
+shift 6
+program_files=("$@")
 root=$(cd "$(dirname "$0")/../.." && pwd)
 top=$(basename "$zip" .zip)
 
@@ -12,10 +15,8 @@ rm -rf "$folder" "$prefix"
 mkdir -p "$folder"
 (cd "$folder" && cmake -E tar xf "$zip")
 
-expected=$(printf '%s\n' "$top" "$top/Tessaravine_Colors.exe" "$top/Tessaravine_Colors_shader.vs" \
-  "$top/Tessaravine_Colors_shader.fs" "$top/resources" "$top/resources/image_icon1.jpg" \
-  "$top/resources/image_icon2_w_transparency.png" "$top/README.txt" "$top/LICENSE.txt" \
-  "$top/THIRD_PARTY_NOTICES.txt" | sort)
+expected=$(printf '%s\n' "$top" "$top/Tessaravine_Colors.exe" "${program_files[@]/#/$top/}" \
+  "$top/README.txt" "$top/LICENSE.txt" "$top/THIRD_PARTY_NOTICES.txt" | sort)
 if ! diff -u <(echo "$expected") <(cd "$folder" && find . -mindepth 1 | sed 's|^\./||' | sort); then
   echo "The zip does not hold exactly the program's files (- missing, + not expected)."
   exit 1

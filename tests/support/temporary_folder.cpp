@@ -32,8 +32,9 @@ TemporaryFolder::~TemporaryFolder() {
 }
 
 void copyProgramFiles(const fs::path& buildDir, const fs::path& folder) {
-    for (const char* shader : {"Tessaravine_Colors_shader.vs", "Tessaravine_Colors_shader.fs"}) {
+    for (const char* shader : {PROGRAM_VERTEX_SHADER, PROGRAM_FRAGMENT_SHADER}) {
         fs::copy_file(buildDir / shader, folder / shader);
     }
-    fs::copy(buildDir / "resources", folder / "resources", fs::copy_options::recursive);
+    fs::copy(buildDir / PROGRAM_DATA_FOLDER, folder / PROGRAM_DATA_FOLDER,
+             fs::copy_options::recursive);
 }

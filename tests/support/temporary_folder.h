@@ -16,6 +16,6 @@ struct TemporaryFolder {
     std::filesystem::path path;
 };
 
-// The files the program reads from its working directory, the two shaders and resources/, copied
-// from buildDir into folder.
+// The files the program reads from its working directory, the two shaders and its data folder, as
+// the build names them, copied from buildDir into folder.
 void copyProgramFiles(const std::filesystem::path& buildDir, const std::filesystem::path& folder);
