@@ -18,9 +18,10 @@ windows_packages=(g++-mingw-w64-x86-64 make wine64 wine64-preloader)
 # tests' reference, apitrace for the call-order test, Google Benchmark, mmdebstrap for the fresh
 # roots that the packages' tests and the fresh machines' check run in, openbox, the window manager
 # of the test that finds the program's window inside a frame, as on a desktop, and diffoscope's
-# small build, which says where two builds of a package differ.
+# small build, which says where two builds of a package differ; jpegtran and zopflipng, with which
+# the pictures' drawing tool recompresses what it draws, as the shipped pictures are.
 test_packages=(make clang-format shellcheck libgtest-dev googletest libglm-dev apitrace libbenchmark-dev
-  mmdebstrap openbox diffoscope-minimal)
+  mmdebstrap openbox diffoscope-minimal libjpeg-turbo-progs zopfli)
 # The benchmark alone: Google Benchmark.
 bench_packages=(libbenchmark-dev)
 

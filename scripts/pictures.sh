@@ -42,7 +42,7 @@ build=${2:-}
 mkdir -p "$output"
 if [ -z "$build" ]; then
   install_missing_packages "${running_packages[@]}" "${web_packages[@]}" chromium
-  cmake --preset release >/dev/null
+  cmake --preset release -DTESSARAVINE_BUILD_TOOLS=ON >/dev/null
   cmake --build build/release --target Tessaravine_Colors mode_pictures
   build=build/release
   configure_web_build -DTESSARAVINE_BUILD_TESTS=OFF

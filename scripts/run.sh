@@ -25,14 +25,15 @@ if [ "${1:-}" = "--windows" ]; then
   exit
 fi
 install_missing_packages "${running_packages[@]}"
-cmake --preset release >/dev/null
 if [ -n "${DISPLAY:-}" ]; then
+  cmake --preset release >/dev/null
   cmake --build build/release --target Tessaravine_Colors
   cd build/release
   exec ./Tessaravine_Colors
 fi
 
-# The screenshot tool builds beside the program, in the same build.
+# The screenshot tool builds beside the program, in the same build, with the tools.
+cmake --preset release -DTESSARAVINE_BUILD_TOOLS=ON >/dev/null
 cmake --build build/release --target Tessaravine_Colors window_shot
 echo "No display is set: running on a private X server and taking a screenshot."
 start_private_display

@@ -142,7 +142,7 @@ run_windows_program() {
     cd build/windows-cross || return
     exec "$wine_run" Tessaravine_Colors.exe
   fi
-  cmake --preset release >/dev/null
+  cmake --preset release -DTESSARAVINE_BUILD_TOOLS=ON >/dev/null
   cmake --build build/release --target window_shot
   echo "No display is set: running on a private X server and taking a screenshot."
   start_private_display
