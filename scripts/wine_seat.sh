@@ -5,7 +5,8 @@
 # DISPLAY and the prefix set for it, exiting with the command's status. Wine keeps one keyboard
 # focus per server: two programs under one server would take the keys from each other, so each
 # test that sends input needs a server to itself while it runs, and a few seats let such tests run
-# side by side. wine_seat.sh --stop ends every seat's servers, after the last test.
+# side by side. wine_seat.sh --start serves every seat at once, before the first test, so that no
+# test's deadline covers a prefix's first boot; wine_seat.sh --stop ends them after the last.
 # TESSARAVINE_WINE_SEATS sets how many (by default a third of the cores, 1 to 4). A test program
 # only asked for its list of cases needs no seat.
 set -euo pipefail
@@ -19,6 +20,19 @@ seats=${TESSARAVINE_WINE_SEATS:-$((($(nproc) + 2) / 3))}
 [ "$seats" -ge 1 ] || seats=1
 [ "$seats" -le 4 ] || [ -n "${TESSARAVINE_WINE_SEATS:-}" ] || seats=4
 
+if [ "${1:-}" = --start ]; then
+  pids=()
+  for ((seat = 1; seat <= seats; seat++)); do
+    mkdir -p "$root/build/wine-seat-$seat"
+    TESSARAVINE_WINE_PREFIX=$root/build/wine-seat-$seat/prefix "$wine_run" --serve &
+    pids+=($!)
+  done
+  status=0
+  for pid in "${pids[@]}"; do
+    wait "$pid" || status=1
+  done
+  exit "$status"
+fi
 if [ "${1:-}" = --stop ]; then
   for prefix in "$root"/build/wine-seat-*/prefix; do
     [ -d "$prefix" ] && TESSARAVINE_WINE_PREFIX=$prefix "$wine_run" --stop
