@@ -53,9 +53,11 @@ function useSession() {
 // Runs in the page before its own scripts: keeps every line the page logs and every error it
 // leaves uncaught, across the reloads of the same opening (key names it), in window.pageRecord.
 function recordPage(key) {
-  const stored = sessionStorage.getItem(key);
+  // Held from the start: a later prelude may refuse the page its storage.
+  const storage = sessionStorage;
+  const stored = storage.getItem(key);
   const record = (window.pageRecord = stored ? JSON.parse(stored) : { console: [], errors: [] });
-  const keep = () => sessionStorage.setItem(key, JSON.stringify(record));
+  const keep = () => storage.setItem(key, JSON.stringify(record));
   const log = console.log;
   console.log = function (...args) {
     record.console.push(args.map(String).join(' '));

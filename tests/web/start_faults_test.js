@@ -5,6 +5,15 @@ const assert = require('node:assert/strict');
 const { describe, it } = require('node:test');
 const web = require('./page_session.js');
 
+// A private window or a strict setting refuses the page its storage: every use of it throws.
+function refuseStorage() {
+  Object.defineProperty(window, 'sessionStorage', {
+    get() {
+      throw new DOMException('The page may not use storage', 'SecurityError');
+    },
+  });
+}
+
 describe('faults at start-up', () => {
   const session = web.useSession();
 
@@ -21,6 +30,13 @@ describe('faults at start-up', () => {
     assert.ok(web.coverage(later, web.wholeCanvas) > 0.1);
     assert.notDeepStrictEqual(later.data, first.data);
     await web.endWithEsc(run, printed);
+  });
+
+  it('where the browser refuses the page its storage, the program starts and draws', async () => {
+    const run = await web.openPage(session, { preludes: [[refuseStorage]] });
+    assert.deepStrictEqual(await web.statusLines(run.page), [session.version]);
+    assert.ok(web.coverage(await web.settled(run), web.wholeCanvas) > 0.05);
+    await web.endWithEsc(run, [session.version]);
   });
 
   // As on the desktop when no 3.3 context can be made: nothing printed, status -1.
