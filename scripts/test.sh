@@ -33,6 +33,9 @@ if [ -n "${TESSARAVINE_TEST_DISPLAY:-}" ]; then
   export CTEST_PARALLEL_LEVEL=1
   shared_parallel_level=1
 fi
+# Many GL programs draw at once, each through Mesa's software rasteriser, which would start a thread
+# per core in each: two each keep them from crowding one another out of their deadlines.
+export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 logs=build/test-logs
 rm -rf "$logs"
 mkdir -p "$logs"
