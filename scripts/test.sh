@@ -24,13 +24,15 @@ find scripts tests -name '*.sh' | sort | xargs shellcheck -S warning .ci/run
 # The jobs below run side by side, each after the jobs it needs, each with its output in a log of
 # its own, printed when all have ended. Each configuration is built once: the packages are made
 # from the web build that the page's tests use.
-# Four ctest runs go on at once, besides the builds: the debug build's takes all the cores (most of
-# its tests wait for frames or for a Wine seat), the others a third each, at least one, so that no
-# test waits so long for a core that its deadline passes. Watched windows share one display, where
-# tests side by side would take the keys from each other: one at a time then.
-shared_parallel_level=$((CTEST_PARALLEL_LEVEL / 3 > 1 ? CTEST_PARALLEL_LEVEL / 3 : 1))
+# Four ctest runs go on at once, besides the builds: the debug build's on half the cores, at least
+# two (many of its tests wait for a Wine seat), the others on a quarter each, at least one, so that
+# no test waits so long for a core that its deadline passes. Watched windows share one display,
+# where tests side by side would take the keys from each other: one at a time then.
+cores=$CTEST_PARALLEL_LEVEL
+debug_parallel_level=$((cores / 2 > 2 ? cores / 2 : 2))
+shared_parallel_level=$((cores / 4 > 1 ? cores / 4 : 1))
 if [ -n "${TESSARAVINE_TEST_DISPLAY:-}" ]; then
-  export CTEST_PARALLEL_LEVEL=1
+  debug_parallel_level=1
   shared_parallel_level=1
 fi
 # Many GL programs draw at once, each through Mesa's software rasteriser, which would start a thread
@@ -101,7 +103,7 @@ packages() {
 # Every debug test but the packages'.
 debug_tests() {
   after debug_build || return 1
-  ctest --preset default -LE packages
+  CTEST_PARALLEL_LEVEL=$debug_parallel_level ctest --preset default -LE packages
 }
 
 # The Windows build's tests, then the frame cost, which runs the debug build's program too.

@@ -5,8 +5,9 @@
 # DISPLAY and the prefix set for it, exiting with the command's status. Wine keeps one keyboard
 # focus per server: two programs under one server would take the keys from each other, so each
 # test that sends input needs a server to itself while it runs, and a few seats let such tests run
-# side by side. wine_seat.sh --start serves every seat at once, before the first test, so that no
-# test's deadline covers a prefix's first boot; wine_seat.sh --stop ends them after the last.
+# side by side. wine_seat.sh --start [PROGRAM] serves every seat at once, before the first test,
+# and starts the Windows program there once, so that no test's deadline covers a prefix's first
+# boot nor its first program; wine_seat.sh --stop ends them after the last.
 # TESSARAVINE_WINE_SEATS sets how many (by default a third of the cores, 1 to 4). A test program
 # only asked for its list of cases needs no seat.
 set -euo pipefail
@@ -20,11 +21,21 @@ seats=${TESSARAVINE_WINE_SEATS:-$((($(nproc) + 2) / 3))}
 [ "$seats" -ge 1 ] || seats=1
 [ "$seats" -le 4 ] || [ -n "${TESSARAVINE_WINE_SEATS:-}" ] || seats=4
 
+# Serves one seat's prefix and starts the program there once: without a 3.3 context, which Mesa
+# is told to refuse, it sets up its window and GL as every start does, then ends at once.
+serve_seat() {
+  export TESSARAVINE_WINE_PREFIX=$root/build/wine-seat-$1/prefix
+  mkdir -p "$(dirname "$TESSARAVINE_WINE_PREFIX")"
+  "$wine_run" --serve || return 1
+  [ -n "$2" ] || return 0
+  (cd "$(dirname "$2")" && DISPLAY=$("$wine_run" --display) MESA_GL_VERSION_OVERRIDE=3.2 \
+    "$wine_run" "$(basename "$2")" >/dev/null 2>&1) || true
+}
+
 if [ "${1:-}" = --start ]; then
   pids=()
   for ((seat = 1; seat <= seats; seat++)); do
-    mkdir -p "$root/build/wine-seat-$seat"
-    TESSARAVINE_WINE_PREFIX=$root/build/wine-seat-$seat/prefix "$wine_run" --serve &
+    serve_seat "$seat" "${2:-}" &
     pids+=($!)
   done
   status=0

@@ -17,6 +17,7 @@ if ! command -v mmdebstrap >/dev/null; then
   echo "Skipped: mmdebstrap, which makes the fresh root, is not installed."
   exit 77
 fi
-FRESH_ROOT_RESULTS=$results bash "$project/scripts/fresh_root.sh" "$release" \
+# Its builds have no deadline, unlike the tests beside it: they take the cores that those leave.
+FRESH_ROOT_RESULTS=$results nice -n 10 bash "$project/scripts/fresh_root.sh" "$release" \
   bash -c 'bash scripts/run.sh && bash scripts/run.sh --web'
 "$picture_tests"
