@@ -5,9 +5,11 @@
 #include "x_session.h"
 
 // The program's window title, as the build gives it to the program, and how long its start may
-// take: long enough for a sanitizer build on a busy two-core machine to reach its first frames.
+// take: long enough for a sanitizer build on a busy two-core machine to reach its first frames,
+// and for the Windows program's first start in a Wine prefix while the test command's builds and
+// other tests take every core.
 inline constexpr const char* programTitle = PROGRAM_WINDOW_TITLE;
-inline constexpr double programStartSeconds = 30.0;
+inline constexpr double programStartSeconds = 60.0;
 
 // Waits for the program's window and its first frame, then gives it the keyboard; 0 when no
 // frame came in time. Keys sent earlier could reach the window before its key callback is set.

@@ -17,8 +17,8 @@ const endedWithMinusOne = 'Tessaravine_Colors has ended with status -1.';
 // The light cube's colour, as the desktop window shows it.
 const lightCube = [253, 244, 242];
 
-// Long enough for the page's start on a busy two-core machine.
-const startMilliseconds = 60000;
+// Long enough for the page's start on a busy machine, every core taken by the test command's jobs.
+const startMilliseconds = 120000;
 
 // One browser and the server of the page, shared by the tests of one file.
 async function startSession() {
