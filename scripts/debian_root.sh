@@ -59,7 +59,8 @@ mount_in_root() {
 }
 
 # Makes a minimal root of the release (its packages listed after it, beyond mmdebstrap's minimal
-# set) in a new folder under TMPDIR, logging to the file named second, and mounts /proc, /sys,
+# set) in a new folder under TMPDIR, with the release's updates and security suites as an installed
+# Debian has them, logging to the file named second, and mounts /proc, /sys,
 # /dev and a fresh /tmp inside. Sets debian_root; the root goes when the shell exits. The host's
 # own certificate authorities come too, for a network that re-signs HTTPS, and its /etc/hosts.
 make_debian_root() {
@@ -75,7 +76,10 @@ make_debian_root() {
   if ! mmdebstrap --variant=minbase --include="$include" \
     --customize-hook='cp /etc/hosts "$1/etc/hosts"' \
     --customize-hook='if [ -d /usr/local/share/ca-certificates ]; then cp -r /usr/local/share/ca-certificates/. "$1/usr/local/share/ca-certificates/" && chroot "$1" update-ca-certificates >/dev/null; fi' \
-    "$release" "$debian_root" http://deb.debian.org/debian >"$log" 2>&1; then
+    "$release" "$debian_root" \
+    "deb http://deb.debian.org/debian $release main" \
+    "deb http://deb.debian.org/debian $release-updates main" \
+    "deb http://deb.debian.org/debian-security $release-security main" >"$log" 2>&1; then
     step_failed "Making the $release root with mmdebstrap" "$log"
     return 1
   fi

@@ -8,8 +8,9 @@
 # side by side. wine_seat.sh --start [PROGRAM] serves every seat at once, before the first test,
 # and starts the Windows program there once, so that no test's deadline covers a prefix's first
 # boot nor its first program; wine_seat.sh --stop ends them after the last.
-# TESSARAVINE_WINE_SEATS sets how many (by default a third of the cores, 1 to 4). A test program
-# only asked for its list of cases needs no seat.
+# TESSARAVINE_WINE_SEATS sets how many, 1 by default: with several, the first test on each seat
+# but one has been seen to wait in vain for its window while the tests after it pass, for a
+# cause not yet found. A test program only asked for its list of cases needs no seat.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 wine_run=$root/scripts/wine_run.sh
@@ -17,9 +18,8 @@ wine_run=$root/scripts/wine_run.sh
 for argument in "$@"; do
   [ "$argument" = --gtest_list_tests ] && exec "$@"
 done
-seats=${TESSARAVINE_WINE_SEATS:-$((($(nproc) + 2) / 3))}
+seats=${TESSARAVINE_WINE_SEATS:-1}
 [ "$seats" -ge 1 ] || seats=1
-[ "$seats" -le 4 ] || [ -n "${TESSARAVINE_WINE_SEATS:-}" ] || seats=4
 
 # Serves one seat's prefix and starts the program there once: without a 3.3 context, which Mesa
 # is told to refuse, it sets up its window and GL as every start does, then ends at once.
