@@ -5,15 +5,17 @@
 # DISPLAY and the prefix set for it, exiting with the command's status. Wine keeps one keyboard
 # focus per server: two programs under one server would take the keys from each other, so each
 # test that sends input needs a server to itself while it runs, and a few seats let such tests run
-# side by side. wine_seat.sh --start [PROGRAM] serves every seat at once, before the first test,
-# and starts the Windows program there once, so that no test's deadline covers a prefix's first
-# boot nor its first program; wine_seat.sh --stop ends them after the last.
+# side by side. wine_seat.sh --start [PROGRAM SCREENSHOT_TOOL] serves every seat at once, before
+# the first test, and runs the Windows program there once, so that no test's deadline covers a
+# prefix's first boot nor its first program; wine_seat.sh --stop ends them after the last.
 # TESSARAVINE_WINE_SEATS sets how many, 1 by default: with several, the first test on each seat
 # but one has been seen to wait in vain for its window while the tests after it pass, for a
 # cause not yet found. A test program only asked for its list of cases needs no seat.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 wine_run=$root/scripts/wine_run.sh
+# run_program_with_tool, for the first run of the program on each seat.
+source "$root/scripts/common.sh"
 
 for argument in "$@"; do
   [ "$argument" = --gtest_list_tests ] && exec "$@"
@@ -21,21 +23,26 @@ done
 seats=${TESSARAVINE_WINE_SEATS:-1}
 [ "$seats" -ge 1 ] || seats=1
 
-# Serves one seat's prefix and starts the program there once: without a 3.3 context, which Mesa
-# is told to refuse, it sets up its window and GL as every start does, then ends at once.
+# Serves one seat's prefix and runs the program there once, to its first frame and Esc, through
+# the screenshot tool named: the first start in a new prefix has been seen to show no window where
+# every later one did, and whatever it was, it is then spent before the first test.
 serve_seat() {
   export TESSARAVINE_WINE_PREFIX=$root/build/wine-seat-$1/prefix
   mkdir -p "$(dirname "$TESSARAVINE_WINE_PREFIX")"
   "$wine_run" --serve || return 1
   [ -n "$2" ] || return 0
-  (cd "$(dirname "$2")" && DISPLAY=$("$wine_run" --display) MESA_GL_VERSION_OVERRIDE=3.2 \
-    "$wine_run" "$(basename "$2")" >/dev/null 2>&1) || true
+  local picture
+  picture=$(mktemp --suffix=.png)
+  (cd "$(dirname "$2")" && DISPLAY=$("$wine_run" --display) &&
+    export DISPLAY && run_program_with_tool "$3" 0 "$picture" -- "$wine_run" "$(basename "$2")") \
+    >/dev/null 2>&1 || echo "wine_seat.sh: seat $1's first run of the program showed no frame" >&2
+  rm -f "$picture"
 }
 
 if [ "${1:-}" = --start ]; then
   pids=()
   for ((seat = 1; seat <= seats; seat++)); do
-    serve_seat "$seat" "${2:-}" &
+    serve_seat "$seat" "${2:-}" "${3:-}" &
     pids+=($!)
   done
   status=0
