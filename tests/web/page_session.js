@@ -208,7 +208,22 @@ async function openPage(session, options = {}) {
 
 // Waits for the program's first status line and its first frames, with the mouse free.
 async function waitForStart(page) {
-  await page.waitFor(() => document.getElementById('status').textContent !== '', startMilliseconds);
+  try {
+    await page.waitFor(() => document.getElementById('status').textContent !== '', startMilliseconds);
+  } catch (error) {
+    // What the page had done by then, for the failure's message.
+    const state = await page
+      .evaluate(() => ({
+        readyState: document.readyState,
+        visibility: document.visibilityState,
+        record: window.pageRecord,
+        resources: performance.getEntriesByType('resource').map((entry) => entry.name),
+      }))
+      .catch((reason) => String(reason));
+    throw new Error(
+      `the program printed nothing (${error.message}); the page: ${JSON.stringify(state)}`,
+    );
+  }
   await frames(page, 5);
   await page.evaluate(freeTheMouse);
 }
