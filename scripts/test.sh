@@ -158,8 +158,10 @@ sanitizer_lane() {
     ctest --preset asan
 }
 
+# After the packages too: packing the page relinks it where its build has changed, and a page
+# opened while its wasm is being written aborts.
 web_tests() {
-  after web_build || return 1
+  after web_build packages || return 1
   CTEST_PARALLEL_LEVEL=$shared_parallel_level ctest --preset web
 }
 
