@@ -15,6 +15,18 @@ check_release() {
   return 1
 }
 
+# Exits with 77, a test's status for skipped, saying why, where no fresh root can be made here.
+skip_without_fresh_roots() {
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Skipped: making a fresh root needs root, and this test runs as $(id -un)."
+    exit 77
+  fi
+  if ! command -v mmdebstrap >/dev/null; then
+    echo "Skipped: mmdebstrap, which makes the fresh root, is not installed."
+    exit 77
+  fi
+}
+
 # The codename of the machine's own Debian release.
 host_release() {
   (source /etc/os-release && echo "$VERSION_CODENAME")

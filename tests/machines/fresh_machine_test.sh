@@ -8,15 +8,9 @@
 set -euo pipefail
 release=$1 results=$2 picture_tests=$3
 project=$(cd "$(dirname "$0")/../.." && pwd)
+source "$project/scripts/debian_root.sh"
 
-if [ "$(id -u)" -ne 0 ]; then
-  echo "Skipped: making a fresh root needs root, and this test runs as $(id -un)."
-  exit 77
-fi
-if ! command -v mmdebstrap >/dev/null; then
-  echo "Skipped: mmdebstrap, which makes the fresh root, is not installed."
-  exit 77
-fi
+skip_without_fresh_roots
 # Its builds have no deadline, unlike the tests beside it: they take the cores that those leave.
 FRESH_ROOT_RESULTS=$results nice -n 10 bash "$project/scripts/fresh_root.sh" "$release" \
   bash -c 'bash scripts/run.sh && bash scripts/run.sh --web'

@@ -14,14 +14,7 @@ scripts=$(cd "$(dirname "$0")/../../scripts" && pwd)
 source "$scripts/common.sh"
 source "$scripts/debian_root.sh"
 
-if [ "$(id -u)" -ne 0 ]; then
-  echo "Skipped: making a fresh root to install the package into needs root, and this test runs as $(id -un)."
-  exit 77
-fi
-if ! command -v mmdebstrap >/dev/null; then
-  echo "Skipped: mmdebstrap, which makes the fresh root, is not installed."
-  exit 77
-fi
+skip_without_fresh_roots
 rm -rf "$folder"
 mkdir -p "$folder"
 release=$(host_release)
