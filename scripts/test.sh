@@ -86,11 +86,24 @@ web_build() {
 }
 
 # The debug build's real-window tests also run the Windows program, and the packaged programs.
-debug_build() {
+# Its fresh machine's check is built first, on its own: the fresh machine builds everything else
+# in a root of its own and is the longest test, so it starts as soon as its check is there.
+debug_configure() {
   cmake --preset default -DTESSARAVINE_WARNINGS_AS_ERRORS=ON -DTESSARAVINE_FRESH_MACHINE_TESTS=ON \
     -DTESSARAVINE_WINDOWS_PROGRAM="$PWD/build/windows-cross/Tessaravine_Colors.exe" \
     -DTESSARAVINE_PACKAGE_DIR="$PWD/build/packages" >/dev/null
+  cmake --build --preset default --target fresh_machine_tests
+}
+
+debug_build() {
+  after debug_configure || return 1
   cmake --build --preset default
+}
+
+# The run commands in a fresh Debian 13 root.
+fresh_machine() {
+  after debug_configure || return 1
+  ctest --preset default -L machines
 }
 
 # The packages a user downloads, from the builds above where they are the same: the Windows
@@ -100,10 +113,10 @@ packages() {
   bash scripts/package.sh
 }
 
-# Every debug test but the packages'.
+# Every debug test but the packages' and the fresh machine's.
 debug_tests() {
   after debug_build || return 1
-  CTEST_PARALLEL_LEVEL=$debug_parallel_level ctest --preset default -LE packages
+  CTEST_PARALLEL_LEVEL=$debug_parallel_level ctest --preset default -LE 'packages|machines'
 }
 
 # The Windows build's tests, then the frame cost, which runs the debug build's program too.
@@ -167,6 +180,8 @@ web_tests() {
 
 start_job windows_build windows_build
 start_job web_build web_build
+start_job debug_configure debug_configure
+start_job fresh_machine fresh_machine
 start_job debug_build debug_build
 start_job sanitizer sanitizer_lane
 start_job packages packages
