@@ -38,7 +38,9 @@ class ProgramRunTest : public GlTest {
 TEST_F(ProgramRunTest, PrintsTheVersionOpensItsWindowAndEscEndsItWithStatusZero) {
     ProgramRun run(fromBuildDirectory());
     Window window = showWindow();
-    ASSERT_NE(window, 0u) << "no window titled " << programTitle;
+    ASSERT_NE(window, 0u) << "no window titled " << programTitle
+                          << "; still running: " << run.running()
+                          << "; its output: " << run.output() << "; its errors: " << run.errors();
 
     EXPECT_EQ(x.windowName(window), programTitle);
     int width = 0;
