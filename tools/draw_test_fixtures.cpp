@@ -377,6 +377,18 @@ bool writeHandmadePngs(const std::string& folder) {
                      handmadePng(3, 2, 8, 2, Interlace::None, patternRgb, true));
 }
 
+// The 3 x 2 pattern with a comment chunk before its image data, whose text holds the bytes that
+// open a JPEG Huffman table segment listing 16 x 255 codes: in a PNG, they are only text.
+Bytes jpegTableBytesInCommentPng() {
+    Bytes png = handmadePng(3, 2, 8, 2, Interlace::None, patternRgb);
+    Bytes text = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0xFF, 0xC4, 0x00, 0x13, 0x00};
+    text.insert(text.end(), 16, 0xFF);
+    Bytes chunk = pngChunk("tEXt", text);
+    // After the signature and the header chunk.
+    png.insert(png.begin() + 8 + 25, chunk.begin(), chunk.end());
+    return png;
+}
+
 // A PNG signature and header claiming side x side 8-bit grey pixels, and no image data: 33 bytes
 // whose header alone asks for side x side bytes of pixels.
 Bytes hugeHeaderPng(unsigned long side) {
@@ -431,6 +443,7 @@ int main(int argc, char** argv) {
         writeFile(folder + "grey_16x16_without_end_marker.jpg", withoutEndMarkerJpeg()) &&
         writeFile(folder + "unknown_marker_16x16.jpg", unknownMarkerJpeg()) &&
         writeHandmadePngs(folder) && writeFile(folder + "truncated.png", truncatedPng()) &&
+        writeFile(folder + "jpeg_table_bytes_in_comment_3x2.png", jpegTableBytesInCommentPng()) &&
         writeFile(folder + "huge_header.png", hugeHeaderPng(32768)) && writeOtherFormats(folder);
     if (!written) {
         std::cerr << "cannot write the fixtures into " << folder << '\n';

@@ -15,12 +15,30 @@ unsigned long byteAt(const Bytes& file, std::size_t offset) {
     return offset < file.size() ? file[offset] : 0;
 }
 
+// The code of the marker at offset, which must be a 0xFF, after any fill bytes 0xFF, moving
+// offset past it; -1 where the file holds data or ends instead.
+int readMarker(const Bytes& file, std::size_t& offset) {
+    if (byteAt(file, offset) != 0xFF) {
+        return -1;
+    }
+    while (offset < file.size() && file[offset] == 0xFF) {
+        ++offset;
+    }
+    return offset < file.size() ? file[offset++] : -1;
+}
+
 // JPEG allows at most 256 codes in one Huffman table, and the decoder's arrays hold no more, but
 // it does not check the count a table header gives. Every table the decoder reads starts right
 // after the bytes FF C4 (fill bytes 0xFF may come before them), so every such pair in the file is
 // read as a table segment, as the decoder would read it; a pair inside another segment is checked
 // too, which can refuse a file the decoder would have read safely but never lets one through.
+// Only a file that starts as a JPEG reaches the JPEG decoder: in a PNG's compressed data the pair
+// comes up by chance, and it means nothing there.
 bool huffmanTablesFit(const Bytes& file) {
+    std::size_t start = 0;
+    if (readMarker(file, start) != 0xD8) {
+        return true;
+    }
     for (std::size_t marker = 0; marker + 1 < file.size(); ++marker) {
         if (file[marker] != 0xFF || file[marker + 1] != 0xC4) {
             continue;
@@ -47,18 +65,6 @@ bool huffmanTablesFit(const Bytes& file) {
         }
     }
     return true;
-}
-
-// The code of the marker at offset, which must be a 0xFF, after any fill bytes 0xFF, moving
-// offset past it; -1 where the file holds data or ends instead.
-int readMarker(const Bytes& file, std::size_t& offset) {
-    if (byteAt(file, offset) != 0xFF) {
-        return -1;
-    }
-    while (offset < file.size() && file[offset] == 0xFF) {
-        ++offset;
-    }
-    return offset < file.size() ? file[offset++] : -1;
 }
 
 bool isRestartMarker(int marker) {

@@ -175,6 +175,9 @@ const UploadCase uploadCases[] = {
     // A scan naming a table the file never defined decodes that table's terms as zeros.
     {"undefined_huffman_table_as_rgb", "undefined_huffman_table_16x16.jpg", GL_RGB, 16, 16,
      Picture::MidGrey},
+    // Bytes that would open a JPEG's Huffman table, with too many codes, in a PNG's comment.
+    {"png_with_jpeg_table_bytes_as_rgb", "jpeg_table_bytes_in_comment_3x2.png", GL_RGB, 3, 2,
+     Picture::Colour},
     // A zero-length image-data chunk is legal and carries nothing.
     {"empty_data_chunk_first_as_rgb", "empty_data_chunk_first_3x2.png", GL_RGB, 3, 2,
      Picture::Colour},
