@@ -30,10 +30,9 @@ target_include_directories(glad SYSTEM INTERFACE ${PROJECT_SOURCE_DIR}/web/inclu
 function(tessaravine_web_page target)
   set(copies ${CMAKE_CURRENT_BINARY_DIR}/web_shaders)
   set(written)
-  foreach(stage_file vertex:Tessaravine_Colors_shader.vs fragment:Tessaravine_Colors_shader.fs)
-    string(REPLACE ":" ";" stage_file ${stage_file})
-    list(GET stage_file 0 stage)
-    list(GET stage_file 1 file)
+  # program_shader_files names the vertex shader first.
+  set(stages vertex fragment)
+  foreach(stage file IN ZIP_LISTS stages program_shader_files)
     add_custom_command(
       OUTPUT ${copies}/${file}
       COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/shaders/${file}
@@ -59,8 +58,9 @@ function(tessaravine_web_page target)
   add_custom_command(
     OUTPUT ${least_work}/least_work_page.html
     COMMAND ${CMAKE_COMMAND} -DPAGE=${PROJECT_SOURCE_DIR}/bench/least_work_page.html
-            -DVERTEX=${copies}/Tessaravine_Colors_shader.vs
-            -DFRAGMENT=${copies}/Tessaravine_Colors_shader.fs
+            -DVERTEX=${copies}/${program_vertex_shader}
+            -DFRAGMENT=${copies}/${program_fragment_shader}
+            -DPICTURE_1=${program_picture_1} -DPICTURE_2=${program_picture_2}
             -DOUTPUT=${least_work}/least_work_page.html
             -P ${PROJECT_SOURCE_DIR}/bench/least_work_page.cmake
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/${program_data_folder}
