@@ -52,24 +52,6 @@ function(tessaravine_web_page target)
 
   file(GLOB resources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/*)
 
-  # The web timings' reference, the least-work page, in a folder of its own beside the page, with
-  # the same shader texts and pictures.
-  set(least_work ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/least_work)
-  add_custom_command(
-    OUTPUT ${least_work}/least_work_page.html
-    COMMAND ${CMAKE_COMMAND} -DPAGE=${PROJECT_SOURCE_DIR}/bench/least_work_page.html
-            -DVERTEX=${copies}/${program_vertex_shader}
-            -DFRAGMENT=${copies}/${program_fragment_shader}
-            -DPICTURE_1=${program_picture_1} -DPICTURE_2=${program_picture_2}
-            -DOUTPUT=${least_work}/least_work_page.html
-            -P ${PROJECT_SOURCE_DIR}/bench/least_work_page.cmake
-    COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/${program_data_folder}
-            ${least_work}/${program_data_folder}
-    DEPENDS ${written} ${resources} ${PROJECT_SOURCE_DIR}/bench/least_work_page.html
-            ${PROJECT_SOURCE_DIR}/bench/least_work_page.cmake
-    COMMENT "Writing the least-work page"
-    VERBATIM)
-  add_custom_target(web_least_work_page ALL DEPENDS ${least_work}/least_work_page.html)
   set(web_libraries
       ${PROJECT_SOURCE_DIR}/web/browser_frames.js
       ${PROJECT_SOURCE_DIR}/web/browser_input.js
