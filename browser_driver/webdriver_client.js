@@ -38,16 +38,23 @@ async function request(base, method, path, body) {
   return answer.value;
 }
 
-// Answers once the WebDriver server at base is up, or throws after the deadline.
+// Answers once the WebDriver server at base is up and ready, or throws after the deadline. A server
+// may answer ready: false for as long as it cannot take a session, so the deadline holds for that
+// answer as for no answer at all.
 async function waitForServer(base, milliseconds, stillRunning) {
   const deadline = Date.now() + milliseconds;
   for (;;) {
+    let why;
     try {
       const status = await request(base, 'GET', '/status');
       if (status.ready !== false) return;
+      why = `it answered not ready: ${status.message}`;
     } catch (error) {
       if (!stillRunning()) throw new Error(`the WebDriver server ended before it answered`);
-      if (Date.now() > deadline) throw new Error(`the WebDriver server did not answer: ${error}`);
+      why = `it did not answer: ${error}`;
+    }
+    if (Date.now() > deadline) {
+      throw new Error(`the WebDriver server was not ready within ${milliseconds} ms: ${why}`);
     }
     await new Promise((resolve) => setTimeout(resolve, 50));
   }

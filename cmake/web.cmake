@@ -30,10 +30,9 @@ target_include_directories(glad SYSTEM INTERFACE ${PROJECT_SOURCE_DIR}/web/inclu
 function(tessaravine_web_page target)
   set(copies ${CMAKE_CURRENT_BINARY_DIR}/web_shaders)
   set(written)
-  foreach(stage_file vertex:Tessaravine_Colors_shader.vs fragment:Tessaravine_Colors_shader.fs)
-    string(REPLACE ":" ";" stage_file ${stage_file})
-    list(GET stage_file 0 stage)
-    list(GET stage_file 1 file)
+  # program_shader_files names the vertex shader first.
+  set(stages vertex fragment)
+  foreach(stage file IN ZIP_LISTS stages program_shader_files)
     add_custom_command(
       OUTPUT ${copies}/${file}
       COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/shaders/${file}
@@ -53,23 +52,6 @@ function(tessaravine_web_page target)
 
   file(GLOB resources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/*)
 
-  # The web timings' reference, the least-work page, in a folder of its own beside the page, with
-  # the same shader texts and pictures.
-  set(least_work ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/least_work)
-  add_custom_command(
-    OUTPUT ${least_work}/least_work_page.html
-    COMMAND ${CMAKE_COMMAND} -DPAGE=${PROJECT_SOURCE_DIR}/bench/least_work_page.html
-            -DVERTEX=${copies}/Tessaravine_Colors_shader.vs
-            -DFRAGMENT=${copies}/Tessaravine_Colors_shader.fs
-            -DOUTPUT=${least_work}/least_work_page.html
-            -P ${PROJECT_SOURCE_DIR}/bench/least_work_page.cmake
-    COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/${program_data_folder}
-            ${least_work}/${program_data_folder}
-    DEPENDS ${written} ${resources} ${PROJECT_SOURCE_DIR}/bench/least_work_page.html
-            ${PROJECT_SOURCE_DIR}/bench/least_work_page.cmake
-    COMMENT "Writing the least-work page"
-    VERBATIM)
-  add_custom_target(web_least_work_page ALL DEPENDS ${least_work}/least_work_page.html)
   set(web_libraries
       ${PROJECT_SOURCE_DIR}/web/browser_frames.js
       ${PROJECT_SOURCE_DIR}/web/browser_input.js

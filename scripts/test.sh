@@ -119,15 +119,10 @@ debug_tests() {
   CTEST_PARALLEL_LEVEL=$debug_parallel_level ctest --preset default -LE 'packages|machines'
 }
 
-# The Windows build's tests, then the frame cost, which runs the debug build's program too.
+# The Windows build's tests, under Wine.
 windows_tests() {
   after windows_build || return 1
-  local status=0
-  CTEST_PARALLEL_LEVEL=$shared_parallel_level ctest --preset windows-cross || status=1
-  after debug_build || return 1
-  start_test_display
-  measure_frame_ratio || status=1
-  return "$status"
+  CTEST_PARALLEL_LEVEL=$shared_parallel_level ctest --preset windows-cross
 }
 
 # The packages' tests, once both the packages and the debug build are there.

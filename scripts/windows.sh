@@ -99,40 +99,6 @@ stop_wine() {
   "$wine_run" --stop
 }
 
-# Runs one build of the program from its build directory with Mesa's frame-time record on, for 3 s
-# after its first frame, then ends it with Esc (through window_shot); prints the mean frame time in
-# milliseconds and the number of frames. The first frame, which includes the start-up, is left out.
-# The record is kept without its graph on screen, which would cover the corner that window_shot
-# watches for the first frame.
-frame_cost() {
-  local record=$1 shot_tool=$2
-  shift 2
-  rm -rf "$record"
-  mkdir -p "$record"
-  run_program_with_tool "$shot_tool" 3 "$record/screenshot.png" -- \
-    env GALLIUM_HUD=frametime GALLIUM_HUD_VISIBLE=false GALLIUM_HUD_DUMP_DIR="$record" "$@" ||
-    return 1
-  awk 'NR > 1 { sum += $1; frames++ } END { if (frames) printf "%.3f %d\n", sum / frames, frames }' \
-    "$record"/frametime*
-}
-
-# The frame cost of the Windows program under Wine against the Linux program's, measured on the
-# same display one after the other. Needs both builds and a display.
-measure_frame_ratio() {
-  local linux_build=$PWD/build/debug windows_build=$PWD/build/windows-cross
-  local linux windows status=0
-  linux=$(cd "$linux_build" &&
-    frame_cost "$linux_build/frame-cost" ./window_shot ./Tessaravine_Colors) || return 1
-  "$wine_run"
-  windows=$(cd "$windows_build" && frame_cost "$windows_build/frame-cost" "$linux_build/window_shot" \
-    "$wine_run" Tessaravine_Colors.exe) || status=1
-  stop_wine
-  [ "$status" -eq 0 ] || return 1
-  echo "Frame cost: Linux ${linux% *} ms over ${linux#* } frames," \
-    "Windows under Wine ${windows% *} ms over ${windows#* } frames," \
-    "ratio $(awk -v w="${windows% *}" -v l="${linux% *}" 'BEGIN { printf "%.2f", w / l }')"
-}
-
 # The Windows program under Wine from its build directory; with no display, on a private X server
 # with a screenshot of its window, as the Linux run does.
 run_windows_program() {

@@ -41,18 +41,41 @@ Window showProgramWindow(XSession& x) {
     return window;
 }
 
-bool waitForClearColourAlone(XSession& x, Window window) {
+bool waitForPicture(XSession& x, Window window,
+                    const std::function<bool(const Screenshot&)>& shown) {
     auto deadline = startDeadline();
     for (;;) {
         Screenshot shot = x.capture(window);
         if (shot.rgb.empty() || std::chrono::steady_clock::now() > deadline) {
             return false;
         }
-        if (shot.shareNear(0, 0, shot.width, shot.height, clearColour, screenTolerance) >= 1.0) {
+        if (shown(shot)) {
             return true;
         }
         sleepSeconds(0.01);
     }
+}
+
+bool waitForFramesDrawn(XSession& x, Window window, int count) {
+    // Every frame clears the whole window, so none leaves a pixel of pure magenta, a colour that
+    // neither the clear colour, the vertex colours' blends nor the pictures hold.
+    constexpr Rgb paint{255, 0, 255};
+    auto covered = [paint](const Screenshot& shot) {
+        return shot.shareNear(0, 0, shot.width, shot.height, paint, 0) == 0.0;
+    };
+    for (int frame = 0; frame < count; ++frame) {
+        x.paint(window, paint);
+        if (!waitForPicture(x, window, covered)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool waitForClearColourAlone(XSession& x, Window window) {
+    return waitForPicture(x, window, [](const Screenshot& shot) {
+        return shot.shareNear(0, 0, shot.width, shot.height, clearColour, screenTolerance) >= 1.0;
+    });
 }
 
 bool waitForNewFrames(XSession& x, Window window, int count) {

@@ -1,6 +1,8 @@
 // The program's own window on the X server: how it is found, and when it shows its first frame.
 #pragma once
 
+#include <functional>
+
 #include "scene_colours.h"
 #include "x_session.h"
 
@@ -23,6 +25,17 @@ Window showProgramWindow(XSession& x);
 // moving picture shows its frames: a spinning object in view does, the clear colour alone does
 // not.
 bool waitForNewFrames(XSession& x, Window window, int count);
+
+// Waits until shown(the window's picture) is true; false when the window went, or the deadline of
+// programStartSeconds passed first.
+bool waitForPicture(XSession& x, Window window,
+                    const std::function<bool(const Screenshot&)>& shown);
+
+// Paints the window over in a colour that no frame shows and waits until a frame has covered it,
+// count times over; false when the window went, or the deadline of programStartSeconds passed
+// first. Unlike new frames, these show whether or not anything in view moves. A frame begun before
+// the window was resized may still cover it, clipped; the second is drawn at the window's size.
+bool waitForFramesDrawn(XSession& x, Window window, int count);
 
 // Waits until the whole window shows the clear colour alone, as every frame does with nothing in
 // view or without a linked shader program; false when the window went, or the deadline of

@@ -133,6 +133,23 @@ Screenshot XSession::capture(Window window) {
     return shot;
 }
 
+void XSession::paint(Window window, Rgb colour) {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display_, window, &attributes);
+    const Visual* visual = attributes.visual;
+    auto channel = [](int value, unsigned long mask) {
+        return static_cast<unsigned long>(value) << __builtin_ctzl(mask) & mask;
+    };
+    GC gc = XCreateGC(display_, window, 0, nullptr);
+    XSetForeground(display_, gc,
+                   channel(colour.r, visual->red_mask) | channel(colour.g, visual->green_mask) |
+                       channel(colour.b, visual->blue_mask));
+    XFillRectangle(display_, window, gc, 0, 0, static_cast<unsigned>(attributes.width),
+                   static_cast<unsigned>(attributes.height));
+    XFreeGC(display_, gc);
+    XSync(display_, False);
+}
+
 void XSession::focus(Window window) {
     XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);
     XSync(display_, False);

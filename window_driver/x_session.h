@@ -29,6 +29,8 @@ class XSession {
     std::string windowName(Window window);
     void windowSize(Window window, int& width, int& height);
     Screenshot capture(Window window);
+    // Paints the whole window in colour, over whatever its program drew there last.
+    void paint(Window window, Rgb colour);
     // Gives window the keyboard, as a window manager would on a click.
     void focus(Window window);
     void keyDown(const char* keyName);

@@ -34,6 +34,6 @@ Scene setUpScene() {
     glUniform1i(glGetUniformLocation(shader.programId, "texture1"), 0);
     glUniform1i(glGetUniformLocation(shader.programId, "texture2"), 1);
 
-    glClearColor(0.2f, 0.3f, 0.3f, 1.0f);
+    glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
     return Scene{shader, quadMesh, cubeMesh, texture1Id, texture2Id, makeLightModel()};
 }

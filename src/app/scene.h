@@ -11,6 +11,9 @@
 inline constexpr const char* vertexShaderFile = "Tessaravine_Colors_shader.vs";
 inline constexpr const char* fragmentShaderFile = "Tessaravine_Colors_shader.fs";
 
+// The colour every frame clears to, red, green, blue and alpha.
+inline constexpr float clearColor[4] = {0.2f, 0.3f, 0.3f, 1.0f};
+
 struct Scene {
     ShaderProgram shader;
     Mesh quadMesh;

@@ -21,34 +21,38 @@ TEST_F(GlErrorRunTest, StartUpEveryKeyMouseScrollAndResizeRaiseNoGlError) {
     Window window = showProgramWindow(x);
     ASSERT_NE(window, 0u) << run.errors();
 
-    auto hold = [&x](const char* key, double seconds) {
+    // Each input reaches the screen in the frames drawn after it, with or without a moving object
+    // in view; the mouse turns the view where nothing moves.
+    auto drawn = [&x, window] { return waitForFramesDrawn(x, window, framesAfterInput); };
+    auto hold = [&x, &drawn](const char* key) {
         x.keyDown(key);
-        sleepSeconds(seconds);
+        EXPECT_TRUE(drawn()) << "no frames with " << key << " held";
         x.keyUp(key);
-        sleepSeconds(0.1);
+        EXPECT_TRUE(drawn()) << "no frames after " << key << " was released";
     };
     // Both meshes in each of the four shading modes, filled and as wireframe.
     for (int mesh = 0; mesh < 2; ++mesh) {
         for (int mode = 0; mode < 4; ++mode) {
-            sleepSeconds(0.15);
-            hold("p", 0.15);
+            hold("p");
             x.tapKey("r");
+            EXPECT_TRUE(drawn()) << "no frames in mode " << (mode + 1) % 4 + 1;
         }
         x.tapKey("s");
     }
     for (const char* arrow : {"Up", "Down", "Left", "Right"}) {
-        hold(arrow, 0.3);
+        hold(arrow);
     }
     for (int step = 0; step < 20; ++step) {
         x.moveMouseBy(step % 2 == 0 ? 40 : -25, step % 3 == 0 ? -300 : 80);
-        sleepSeconds(0.02);
+        EXPECT_TRUE(waitForFramesDrawn(x, window, 1)) << "no frame after mouse step " << step;
     }
     // Past both ends of the zoom range.
     x.scroll(50);
     x.scroll(-130);
+    // The second frame after a resize is drawn at the window's new size.
     for (auto [width, height] : {std::pair{1100, 900}, std::pair{200, 150}, std::pair{800, 600}}) {
         x.resize(window, width, height);
-        sleepSeconds(0.3);
+        EXPECT_TRUE(waitForFramesDrawn(x, window, 2)) << "no frame at " << width << " x " << height;
     }
     int width = 0;
     int height = 0;

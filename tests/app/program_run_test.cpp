@@ -254,10 +254,15 @@ TEST_F(SceneWindowTest, HoldingPShowsWireframeAndReleasingFillsAgain) {
 TEST_F(SceneWindowTest, HoldingTheUpArrowBringsObjectZeroCloser) {
     press("s");
     double before = averageCoverage(200, 100, 600, 500);
+    // Held until object 0 fills the centre, some 2.5 units on; it fills it for some 2.5 more,
+    // until the camera comes out through the cube's back: far more than the way walked in the few
+    // frames between the picture and the release.
     x.keyDown("Up");
-    // The way walked is the time held times the speed, however many frames it takes.
-    sleepSeconds(1.0);
+    bool neared = waitForPicture(x, window, [](const Screenshot& shot) {
+        return coverage(shot, 200, 100, 600, 500) >= 0.99;
+    });
     x.keyUp("Up");
+    EXPECT_TRUE(neared) << "object 0 never filled the centre";
     double after = averageCoverage(200, 100, 600, 500);
     EXPECT_GT(after, before + 0.2) << "before " << before << ", after " << after;
     EXPECT_GT(after, 0.9);

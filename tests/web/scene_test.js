@@ -21,9 +21,14 @@ describe('the page', () => {
     // The page's script keeps its names to itself: the window's print is still the browser's own.
     const printSource = () => Function.prototype.toString.call(window.print);
     assert.match(await run.page.evaluate(printSource), /\[native code\]/);
-    assert.match(session.version, /^OpenGL ES 3\.0 /);
-    assert.deepStrictEqual(await web.statusLines(run.page), [session.version]);
-    assert.deepStrictEqual((await web.pageRecord(run)).console, [session.version]);
+    // The one line the program printed, as the page shows it and as it reached the console: the
+    // version that Emscripten's GL makes of the browser's WebGL 2 version, which the browser
+    // gives the test as well.
+    const printed = await web.statusLines(run.page);
+    assert.equal(printed.length, 1, `the page shows ${JSON.stringify(printed)}`);
+    assert.match(printed[0], /^OpenGL ES 3\.0 \(WebGL 2\.0/);
+    assert.deepStrictEqual(printed, [session.version]);
+    assert.deepStrictEqual((await web.pageRecord(run)).console, printed);
 
     const shot = await web.settled(run);
     assert.deepStrictEqual([shot.width, shot.height], [800, 600]);
