@@ -3,12 +3,12 @@
 # The scripts that source this file use its variables and pass its functions their arguments.
 # shellcheck disable=SC2034,SC2120
 
-# Configuring, building and running the release program, and Xvfb, xauth and the libraries of the
-# screenshot tool for a run without a display.
+# Configuring, building and running the release program, and Xvfb and the libraries of the
+# screenshot tool, which a run without a display uses.
 # Ninja builds the release, where it compiles the program and that tool side by side.
 running_packages=(
   cmake ninja-build g++ libglfw3-dev python3-glad libstb-dev libgl1-mesa-dri
-  pkg-config libx11-dev libxtst-dev xvfb xauth
+  pkg-config libx11-dev libxtst-dev xvfb
 )
 # The Windows program: the MinGW-w64 cross-compiler, make for its build and that of GLFW, and Wine
 # with its preloader (see wine_run.sh), which Debian's wine64 only suggests.

@@ -20,7 +20,7 @@ web_browser_packages() {
   case $1 in
     chromium) echo chromium ;;
     firefox) echo firefox-esr ;;
-    webkit) echo webkit2gtk-driver xvfb xauth ;;
+    webkit) echo webkit2gtk-driver xvfb ;;
     *)
       echo "The page opens in chromium, firefox or webkit, not in \"$1\"" >&2
       return 1
