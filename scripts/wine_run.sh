@@ -2,8 +2,9 @@
 # Runs a Windows program under Wine: wine_run.sh PROGRAM [ARGUMENTS...], exit status the program's.
 #   wine_run.sh          makes the Wine prefix and its server ready, and nothing else;
 #   wine_run.sh --serve  (re)starts the server so that it stays up until --stop, for a test run,
-#                        on an X server of its own (TESSARAVINE_TEST_DISPLAY names one to watch);
-#   wine_run.sh --stop   ends the server, the prefix's service processes and that X server;
+#                        on an X server of its own, managed by openbox (TESSARAVINE_TEST_DISPLAY
+#                        names a display to watch instead);
+#   wine_run.sh --stop   ends the server, the prefix's service processes, that X server and openbox;
 #   wine_run.sh --display prints the display that the prefix's programs open their windows on.
 # With TESSARAVINE_WINE_SERVED_DISPLAY=1, a program runs on the served prefix's X server, whatever
 # DISPLAY says: the cross-built tests, which ctest starts with the caller's environment, do.
@@ -72,9 +73,38 @@ start_display() {
   fi
   echo ":$(tr -d '[:space:]' <"$number_file") $server" >"$display_file"
   rm -f "$number_file" "$log"
+  start_window_manager
+}
+
+# A desktop has a window manager, and Wine 10 counts on one: the GL surface of a window that none
+# manages keeps its first size when the window is resized. Openbox runs its startup command once
+# it has taken the screen.
+window_manager_file=$WINEPREFIX.window-manager
+start_window_manager() {
+  local ready=$WINEPREFIX.window-manager-ready log=$WINEPREFIX.window-manager-log display
+  read -r display _ <"$display_file"
+  rm -f "$ready"
+  DISPLAY=$display setsid openbox --startup "touch '$ready'" </dev/null >"$log" 2>&1 9>&- &
+  local manager=$!
+  echo "$manager" >"$window_manager_file"
+  for _ in $(seq 300); do
+    [ -f "$ready" ] && break
+    kill -0 "$manager" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ ! -f "$ready" ]; then
+    echo "wine_run.sh: openbox did not take the display $display within 30 s; what it said:" >&2
+    cat "$log" >&2
+    return 1
+  fi
+  rm -f "$ready" "$log"
 }
 
 stop_display() {
+  if [ -f "$window_manager_file" ]; then
+    kill "$(cat "$window_manager_file")" 2>/dev/null || true
+    rm -f "$window_manager_file"
+  fi
   [ -f "$display_file" ] || return 0
   local server
   read -r _ server <"$display_file"
