@@ -16,12 +16,13 @@ if [ "${1:-}" = --lighthouse ]; then
   configure_web_build -DTESSARAVINE_BUILD_TESTS=OFF
   cmake --build --preset web --target Tessaravine_Colors
   mkdir -p build/lighthouse
-  if [ ! build/lighthouse/node_modules/.package-lock.json -nt bench/lighthouse/package-lock.json ]; then
-    cp bench/lighthouse/package.json bench/lighthouse/package-lock.json build/lighthouse/
+  pinned=bench/lighthouse/package-lock.json
+  if [ ! build/lighthouse/node_modules/.package-lock.json -nt "$pinned" ]; then
+    cp bench/lighthouse/package.json "$pinned" build/lighthouse/
     (cd build/lighthouse && npm ci --ignore-scripts --no-audit --no-fund)
   fi
-  CHROME_PATH=${CHROME_PATH:-$(command -v chromium)} node bench/lighthouse/page_scores.js build/web \
-    build/lighthouse build/lighthouse/reports "${@:2}"
+  CHROME_PATH=${CHROME_PATH:-$(command -v chromium)} node bench/lighthouse/page_scores.js \
+    build/web build/lighthouse build/lighthouse/reports "${@:2}"
   exit
 fi
 
