@@ -31,7 +31,7 @@ before(async () => {
   fs.mkdirSync(path.join(folder, 'sub'), { recursive: true });
   fs.writeFileSync(path.join(top, 'secret.txt'), secret);
   const files = {
-    'page.html': `<!doctype html><html><head><title>t</title></head><body>${'<p>page</p>'.repeat(40)}`,
+    'page.html': `<!doctype html><html><head><title>t</title></head>${'<p>page</p>'.repeat(40)}`,
     'page.js': `console.log("the page's script");\n`.repeat(50),
     'page.wasm': wasmBytes(),
     'page.data': Buffer.alloc(3000, 7),
@@ -61,9 +61,10 @@ function get(rawPath, requestHeaders = {}) {
     request.on('response', (response) => {
       const chunks = [];
       response.on('data', (chunk) => chunks.push(chunk));
-      response.on('end', () =>
-        resolve({ status: response.statusCode, headers: response.headers, body: Buffer.concat(chunks) }),
-      );
+      response.on('end', () => {
+        const { statusCode: status, headers } = response;
+        resolve({ status, headers, body: Buffer.concat(chunks) });
+      });
     });
   });
 }
@@ -125,7 +126,7 @@ test('gzip is sent only where the request takes it', async () => {
   assert.deepEqual(picture.body, onDisk('picture.png'));
 });
 
-test('a rebuilt file is sent anew, compressed from its new bytes, and revalidation sees it', async () => {
+test('a rebuilt file is sent anew, compressed from its new bytes, revalidated or not', async () => {
   const name = 'page.js';
   const file = path.join(folder, name);
   const gzip = { 'Accept-Encoding': 'gzip' };
@@ -156,7 +157,7 @@ test('a rebuilt file is sent anew, compressed from its new bytes, and revalidati
   assert.equal(zlib.gunzipSync(again.body).toString(), rebuilt);
 });
 
-test('a page with preludes is sent gzipped with its preludes, and never as not modified', async () => {
+test('a page with preludes is sent gzipped with its preludes, never as unmodified', async () => {
   const address = new URL(server.address('page.html', [[(word) => (window.said = word), 'hello']]));
   const raw = address.pathname + address.search;
   const answer = await get(raw, { 'Accept-Encoding': 'gzip' });
