@@ -57,6 +57,26 @@ if [ "${1:-}" = --windows ]; then
   exit
 fi
 
+# bash scripts/bench.sh --lighthouse [RUNS]: instead, the web page's Lighthouse scores, phone and
+# desktop, RUNS runs each (5 by default), in Debian's Chromium; bench/lighthouse/page_scores.js
+# says what it prints. Lighthouse is pinned in bench/lighthouse/ and installed with npm ci into
+# build/lighthouse.
+if [ "${1:-}" = --lighthouse ]; then
+  source scripts/web.sh
+  install_missing_packages "${web_packages[@]}" chromium
+  configure_web_build -DTESSARAVINE_BUILD_TESTS=OFF
+  cmake --build --preset web --target Tessaravine_Colors
+  mkdir -p build/lighthouse
+  pinned=bench/lighthouse/package-lock.json
+  if [ ! build/lighthouse/node_modules/.package-lock.json -nt "$pinned" ]; then
+    cp bench/lighthouse/package.json "$pinned" build/lighthouse/
+    (cd build/lighthouse && npm ci --ignore-scripts --no-audit --no-fund)
+  fi
+  CHROME_PATH=${CHROME_PATH:-$(command -v chromium)} node bench/lighthouse/page_scores.js \
+    build/web build/lighthouse build/lighthouse/reports "${@:2}"
+  exit
+fi
+
 install_missing_packages "${running_packages[@]}" "${bench_packages[@]}"
 cmake --preset bench >/dev/null
 cmake --build --preset bench --target tessaravine_bench
