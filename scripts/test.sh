@@ -166,10 +166,10 @@ sanitizer_lane() {
     ctest --preset asan
 }
 
-# After the packages too: packing the page relinks it where its build has changed, and a page
-# opened while its wasm is being written aborts.
+# Packing the page configures its build again and builds it, which then finds nothing to do: the
+# page's tests need not wait for the packages.
 web_tests() {
-  after web_build packages || return 1
+  after web_build || return 1
   CTEST_PARALLEL_LEVEL=$shared_parallel_level ctest --preset web
 }
 
