@@ -86,24 +86,11 @@ web_build() {
 }
 
 # The debug build's real-window tests also run the Windows program, and the packaged programs.
-# Its fresh machine's check is built first, on its own: the fresh machine builds everything else
-# in a root of its own and is the longest test, so it starts as soon as its check is there.
-debug_configure() {
+debug_build() {
   cmake --preset default -DTESSARAVINE_WARNINGS_AS_ERRORS=ON -DTESSARAVINE_FRESH_MACHINE_TESTS=ON \
     -DTESSARAVINE_WINDOWS_PROGRAM="$PWD/build/windows-cross/Tessaravine_Colors.exe" \
     -DTESSARAVINE_PACKAGE_DIR="$PWD/build/packages" >/dev/null
-  cmake --build --preset default --target fresh_machine_tests
-}
-
-debug_build() {
-  after debug_configure || return 1
   cmake --build --preset default
-}
-
-# The run commands in a fresh Debian 13 root.
-fresh_machine() {
-  after debug_configure || return 1
-  ctest --preset default -L machines
 }
 
 # The packages a user downloads, from the builds above where they are the same: the Windows
@@ -113,10 +100,10 @@ packages() {
   bash scripts/package.sh
 }
 
-# Every debug test but the packages' and the fresh machine's.
+# Every debug test but the packages'.
 debug_tests() {
   after debug_build || return 1
-  CTEST_PARALLEL_LEVEL=$debug_parallel_level ctest --preset default -LE 'packages|machines'
+  CTEST_PARALLEL_LEVEL=$debug_parallel_level ctest --preset default -LE packages
 }
 
 # The Windows build's tests, under Wine.
@@ -166,17 +153,16 @@ sanitizer_lane() {
     ctest --preset asan
 }
 
-# Packing the page configures its build again and builds it, which then finds nothing to do: the
-# page's tests need not wait for the packages.
+# After the packages too, though packing the page rebuilds nothing: each test's program draws
+# without pause, so every test run beside the others slows them all, and on two cores the page's
+# tests started with the web build made the whole command a quarter slower.
 web_tests() {
-  after web_build || return 1
+  after web_build packages || return 1
   CTEST_PARALLEL_LEVEL=$shared_parallel_level ctest --preset web
 }
 
 start_job windows_build windows_build
 start_job web_build web_build
-start_job debug_configure debug_configure
-start_job fresh_machine fresh_machine
 start_job debug_build debug_build
 start_job sanitizer sanitizer_lane
 start_job packages packages
