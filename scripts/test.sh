@@ -100,9 +100,10 @@ packages() {
   bash scripts/package.sh
 }
 
-# Every debug test but the packages'.
+# Every debug test but the packages', once the Windows program that its Wine tests run is built
+# too: on many cores the debug build ends first.
 debug_tests() {
-  after debug_build || return 1
+  after debug_build windows_build || return 1
   CTEST_PARALLEL_LEVEL=$debug_parallel_level ctest --preset default -LE packages
 }
 
