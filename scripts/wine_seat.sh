@@ -9,8 +9,9 @@
 # the first test, and runs the Windows program there once, so that no test's deadline covers a
 # prefix's first boot nor its first program; wine_seat.sh --stop ends them after the last.
 # TESSARAVINE_WINE_SEATS sets how many, 1 by default: with several, the first test on each seat
-# but one has been seen to wait in vain for its window while the tests after it pass, for a
-# cause not yet found. A test program only asked for its list of cases needs no seat.
+# but one was seen to wait in vain for its window while the tests after it passed, at a time when
+# the test command could start these tests before the Windows program was built; more seats are
+# not yet measured since. A test program only asked for its list of cases needs no seat.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 wine_run=$root/scripts/wine_run.sh
