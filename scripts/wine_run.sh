@@ -52,6 +52,19 @@ stop_server() {
 # The served prefix's X server: its display number and process id, one line.
 display_file=$WINEPREFIX.display
 
+# Waits up to 30 s, while the process named first runs, until the command after it succeeds;
+# fails if it never does.
+wait_while_running() {
+  local process=$1
+  shift
+  for _ in $(seq 300); do
+    "$@" && return 0
+    kill -0 "$process" 2>/dev/null || break
+    sleep 0.1
+  done
+  "$@"
+}
+
 # Starts Xvfb for the served prefix, detached from this script so that it outlives it, and
 # records it; fails, with what Xvfb said, when it names no display.
 start_display() {
@@ -60,12 +73,7 @@ start_display() {
   setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$number_file" \
     </dev/null >"$log" 2>&1 9>&- &
   local server=$!
-  for _ in $(seq 300); do
-    [ -s "$number_file" ] && break
-    kill -0 "$server" 2>/dev/null || break
-    sleep 0.1
-  done
-  if [ ! -s "$number_file" ]; then
+  if ! wait_while_running "$server" test -s "$number_file"; then
     echo "wine_run.sh: Xvfb did not start a display for the Wine server; what it said:" >&2
     cat "$log" >&2
     kill "$server" 2>/dev/null
@@ -87,12 +95,7 @@ start_window_manager() {
   DISPLAY=$display setsid openbox --startup "touch '$ready'" </dev/null >"$log" 2>&1 9>&- &
   local manager=$!
   echo "$manager" >"$window_manager_file"
-  for _ in $(seq 300); do
-    [ -f "$ready" ] && break
-    kill -0 "$manager" 2>/dev/null || break
-    sleep 0.1
-  done
-  if [ ! -f "$ready" ]; then
+  if ! wait_while_running "$manager" test -f "$ready"; then
     echo "wine_run.sh: openbox did not take the display $display within 30 s; what it said:" >&2
     cat "$log" >&2
     return 1
