@@ -24,9 +24,10 @@ find scripts tests -name '*.sh' | sort | xargs shellcheck -S warning .ci/run
 # The jobs below run side by side, each after the jobs it needs, each with its output in a log of
 # its own, printed when all have ended. Each configuration is built once: the packages are made
 # from the web build that the page's tests use.
-# Four ctest runs go on at once, besides the builds: the debug build's on half the cores, at least
-# two (many of its tests wait for a Wine seat), the others on a quarter each, at least one, so that
-# no test waits so long for a core that its deadline passes. Watched windows share one display,
+# The ctest runs go on beside the builds and one another: the debug build's on half the cores, at
+# least two (many of its tests wait for a Wine seat), the sanitizer, Windows and web builds' on a
+# quarter each, at least one, so that no test waits so long for a core that its deadline passes;
+# the packages' and the fresh root's one test at a time. Watched windows share one display,
 # where tests side by side would take the keys from each other: one at a time then.
 cores=$CTEST_PARALLEL_LEVEL
 debug_parallel_level=$((cores / 2 > 2 ? cores / 2 : 2))
@@ -86,11 +87,25 @@ web_build() {
 }
 
 # The debug build's real-window tests also run the Windows program, and the packaged programs.
-debug_build() {
+# The run commands in a fresh Debian 13 root take longest of all the tests and need nothing of the
+# build but the check of their screenshots: that is built first, so that they start at once, and
+# the rest of the build goes on beside them.
+debug_configure() {
   cmake --preset default -DTESSARAVINE_WARNINGS_AS_ERRORS=ON -DTESSARAVINE_FRESH_MACHINE_TESTS=ON \
     -DTESSARAVINE_WINDOWS_PROGRAM="$PWD/build/windows-cross/Tessaravine_Colors.exe" \
     -DTESSARAVINE_PACKAGE_DIR="$PWD/build/packages" >/dev/null
+  cmake --build --preset default --target fresh_machine_tests
+}
+
+debug_build() {
+  after debug_configure || return 1
   cmake --build --preset default
+}
+
+# The run commands in a fresh Debian 13 root.
+fresh_machine_tests() {
+  after debug_configure || return 1
+  ctest --preset default -L machines
 }
 
 # The packages a user downloads, from the builds above where they are the same: the Windows
@@ -100,11 +115,11 @@ packages() {
   bash scripts/package.sh
 }
 
-# Every debug test but the packages', once the Windows program that its Wine tests run is built
-# too: on many cores the debug build ends first.
+# Every other debug test but the packages', once the Windows program that its Wine tests run is
+# built too: on many cores the debug build ends first.
 debug_tests() {
   after debug_build windows_build || return 1
-  CTEST_PARALLEL_LEVEL=$debug_parallel_level ctest --preset default -LE packages
+  CTEST_PARALLEL_LEVEL=$debug_parallel_level ctest --preset default -LE 'packages|machines'
 }
 
 # The Windows build's tests, under Wine.
@@ -164,7 +179,9 @@ web_tests() {
 
 start_job windows_build windows_build
 start_job web_build web_build
+start_job debug_configure debug_configure
 start_job debug_build debug_build
+start_job fresh_machine_tests fresh_machine_tests
 start_job sanitizer sanitizer_lane
 start_job packages packages
 start_job debug_tests debug_tests
