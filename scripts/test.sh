@@ -169,11 +169,10 @@ sanitizer_lane() {
     ctest --preset asan
 }
 
-# After the packages too, though packing the page rebuilds nothing: each test's program draws
-# without pause, so every test run beside the others slows them all, and on two cores the page's
-# tests started with the web build made the whole command a quarter slower.
+# Once the web build is there: packing the page rebuilds nothing, so they start beside the
+# packages.
 web_tests() {
-  after web_build packages || return 1
+  after web_build || return 1
   CTEST_PARALLEL_LEVEL=$shared_parallel_level ctest --preset web
 }
 
