@@ -88,9 +88,12 @@ TEST_F(ProgramRunTest, MouseMotionAndScrollingNeitherCrashNorPrint) {
     }
     x.scroll(30);
     x.scroll(-150);
-    // The motion pitches the view up, with objects still in view whose spin shows the frames drawn
-    // once the input has been read.
-    EXPECT_TRUE(waitForNewFrames(x, window, framesAfterInput)) << "no new frames on screen";
+    // Where the view ends depends on how many motions each event poll reads, since the pointer
+    // stops at the screen's edge until the program puts it back at the window's centre: on a busy
+    // machine it may look where nothing moves, so the frames drawn after the input are those that
+    // cover the window painted over.
+    EXPECT_TRUE(waitForFramesDrawn(x, window, framesAfterInput))
+        << "no frames drawn after the input";
     EXPECT_TRUE(run.running());
     x.tapKey("Escape");
     EXPECT_EQ(run.waitForExit(exitSeconds), 0);
