@@ -7,10 +7,14 @@ const os = require('node:os');
 const path = require('node:path');
 const puppeteer = require('puppeteer-core');
 
+// WebGL through ANGLE on Mesa's GL, which Chromium refuses for a software renderer unless told
+// otherwise: it draws the page with about half the CPU time of SwiftShader, Chromium's own
+// software GPU, which it falls back to where Mesa's EGL is missing.
 // The machine has no network beyond the package registries: Chromium's own connections would
 // only be refused.
 const chromiumArguments = [
-  '--use-angle=swiftshader',
+  '--use-angle=gl-egl',
+  '--ignore-gpu-blocklist',
   '--enable-unsafe-swiftshader',
   '--disable-quic',
   '--no-first-run',

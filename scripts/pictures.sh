@@ -41,7 +41,7 @@ output=$(realpath -m "${1:-docs}")
 build=${2:-}
 mkdir -p "$output"
 if [ -z "$build" ]; then
-  install_missing_packages "${running_packages[@]}" "${web_packages[@]}" chromium
+  install_missing_packages "${running_packages[@]}" "${web_packages[@]}" "${chromium_packages[@]}"
   cmake --preset release -DTESSARAVINE_BUILD_TOOLS=ON >/dev/null
   cmake --build build/release --target Tessaravine_Colors mode_pictures
   build=build/release

@@ -10,15 +10,19 @@
 # installed only where no npm is found.
 web_packages=(cmake make emscripten node-acorn nodejs libstb-dev)
 command -v npm >/dev/null || web_packages+=(npm)
+# Chromium draws the page through Mesa's GL, software rendering that takes less of the machine
+# than its own SwiftShader; nothing that Chromium depends on brings it.
+chromium_packages=(chromium libegl-mesa0 libgl1-mesa-dri)
 # What the page's tests need beyond that: the three browsers they open it in, Chromium, Firefox and
 # WebKit's MiniBrowser with its WebDriver, GoogleTest's source, glm and the reference compiler.
-web_test_packages=(libglm-dev googletest glslang-tools chromium firefox-esr webkit2gtk-driver)
+web_test_packages=(libglm-dev googletest glslang-tools "${chromium_packages[@]}" firefox-esr
+  webkit2gtk-driver)
 
 # Prints the Debian packages that the browser named (chromium, firefox or webkit) opens the page
 # with, or fails, saying so, for another name. WebKit draws on an X display, Xvfb where none is set.
 web_browser_packages() {
   case $1 in
-    chromium) echo chromium ;;
+    chromium) echo "${chromium_packages[@]}" ;;
     firefox) echo firefox-esr ;;
     webkit) echo webkit2gtk-driver xvfb ;;
     *)
