@@ -8,13 +8,15 @@ const path = require('node:path');
 const puppeteer = require('puppeteer-core');
 
 // WebGL through ANGLE on Mesa's GL, which Chromium refuses for a software renderer unless told
-// otherwise: it draws the page with about half the CPU time of SwiftShader, Chromium's own
-// software GPU, which it falls back to where Mesa's EGL is missing.
+// otherwise, with the page composited in software, as Chromium does where it has no GPU to trust:
+// the page then takes about a third of the CPU time that SwiftShader, Chromium's own software GPU,
+// takes for both. SwiftShader is still there for WebGL where Mesa's EGL is missing.
 // The machine has no network beyond the package registries: Chromium's own connections would
 // only be refused.
 const chromiumArguments = [
   '--use-angle=gl-egl',
   '--ignore-gpu-blocklist',
+  '--disable-gpu-compositing',
   '--enable-unsafe-swiftshader',
   '--disable-quic',
   '--no-first-run',

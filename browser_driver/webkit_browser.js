@@ -32,6 +32,11 @@ function findMiniBrowser() {
   throw new Error('no MiniBrowser (libwebkit2gtk-4.1-0); set MINIBROWSER to the one to use');
 }
 
+// The MiniBrowser, which the driver starts with its own environment, shows the page through
+// WebKit's older compositor: with no GPU, the DMA-BUF renderer hands each frame over in shared
+// memory and takes more than twice the CPU time for the same frames.
+const browserEnvironment = { WEBKIT_DISABLE_DMABUF_RENDERER: '1' };
+
 function freePort() {
   return new Promise((resolve, reject) => {
     const probe = net.createServer();
@@ -51,6 +56,7 @@ async function startDriver(findProgram, output) {
     const port = await freePort();
     const driver = spawn(program, [`--port=${port}`, '--host=127.0.0.1'], {
       stdio: ['ignore', 'pipe', 'pipe'],
+      env: { ...process.env, ...browserEnvironment },
     });
     output.keep(driver.stdout);
     output.keep(driver.stderr);
