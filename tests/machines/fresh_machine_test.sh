@@ -11,7 +11,8 @@ project=$(cd "$(dirname "$0")/../.." && pwd)
 source "$project/scripts/debian_root.sh"
 
 skip_without_fresh_roots
-# Its builds have no deadline, unlike the tests beside it: they take the cores that those leave.
-FRESH_ROOT_RESULTS=$results nice -n 10 bash "$project/scripts/fresh_root.sh" "$release" \
+# Not niced below the tests beside it: they draw for as long as they run and would take every core
+# a small machine has, so that this, the longest test, would end last of all.
+FRESH_ROOT_RESULTS=$results bash "$project/scripts/fresh_root.sh" "$release" \
   bash -c 'bash scripts/run.sh && bash scripts/run.sh --web'
 "$picture_tests"
