@@ -32,9 +32,10 @@ function findMiniBrowser() {
   throw new Error('no MiniBrowser (libwebkit2gtk-4.1-0); set MINIBROWSER to the one to use');
 }
 
-// The MiniBrowser, which the driver starts with its own environment, shows the page through
-// WebKit's older compositor: with no GPU, the DMA-BUF renderer hands each frame over in shared
-// memory and takes more than twice the CPU time for the same frames.
+// The MiniBrowser, which the driver starts with its own environment, shows the page without
+// WebKitGTK's DMA-BUF renderer, its frames reaching the window as they did before that renderer
+// came: with no GPU, it hands each frame over in shared memory and takes more than twice the CPU
+// time for the same frames.
 const browserEnvironment = { WEBKIT_DISABLE_DMABUF_RENDERER: '1' };
 
 function freePort() {
