@@ -32,10 +32,10 @@ const isolation = {
 };
 
 // The timings are of SwiftShader, Chromium's own software GPU, where every figure of them was
-// measured, not of Mesa's GL that the tests draw with. Chromium composites on SwiftShader's GPU
-// thread, the thread that draws the page's frames, and a composite lands inside timed frames at
-// random; compositing in software keeps it out of them.
-const chromiumArguments = ['--use-angle=swiftshader', '--disable-gpu-compositing'];
+// measured, not of Mesa's GL that the tests draw with. The browser driver composites in software,
+// which the timings need too: composites on SwiftShader's GPU thread, the thread that draws the
+// page's frames, would land inside timed frames at random.
+const chromiumArguments = ['--use-angle=swiftshader'];
 
 // Installed before the page's own scripts. The first frame is done when the page, having drawn,
 // hands control back to the browser for the next animation frame. While timing, each animation

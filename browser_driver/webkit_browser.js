@@ -32,12 +32,6 @@ function findMiniBrowser() {
   throw new Error('no MiniBrowser (libwebkit2gtk-4.1-0); set MINIBROWSER to the one to use');
 }
 
-// The MiniBrowser, which the driver starts with its own environment, shows the page without
-// WebKitGTK's DMA-BUF renderer, its frames reaching the window as they did before that renderer
-// came: with no GPU, it hands each frame over in shared memory and takes more than twice the CPU
-// time for the same frames.
-const browserEnvironment = { WEBKIT_DISABLE_DMABUF_RENDERER: '1' };
-
 function freePort() {
   return new Promise((resolve, reject) => {
     const probe = net.createServer();
@@ -57,7 +51,11 @@ async function startDriver(findProgram, output) {
     const port = await freePort();
     const driver = spawn(program, [`--port=${port}`, '--host=127.0.0.1'], {
       stdio: ['ignore', 'pipe', 'pipe'],
-      env: { ...process.env, ...browserEnvironment },
+      // The MiniBrowser, which the driver starts with its own environment, shows the page without
+      // WebKitGTK's DMA-BUF renderer, its frames reaching the window as they did before that
+      // renderer came: with no GPU, it hands each frame over in shared memory and takes more than
+      // twice the CPU time for the same frames.
+      env: { ...process.env, WEBKIT_DISABLE_DMABUF_RENDERER: '1' },
     });
     output.keep(driver.stdout);
     output.keep(driver.stderr);
