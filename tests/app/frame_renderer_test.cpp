@@ -1,5 +1,6 @@
 #include "app/frame_renderer.h"
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -52,10 +53,20 @@ class FrameRendererTest : public GlTest {
 
     // Draws one frame at the given time, checks that GL took it without error, and reads the
     // back buffer, top row first, as a window shows it.
+    // Each object reads the clock as it is drawn and turns a radian a second, so a frame whose
+    // drawing a busy machine held up shows the objects turned further than the time asked for:
+    // such a frame is drawn again. Within the time allowed, no object's edge moves by a pixel.
     Screenshot drawAt(double seconds) {
-        glfwSetTime(seconds);
-        drawFrame(scene->shader, scene->quadMesh, scene->cubeMesh, scene->texture1Id,
-                  scene->texture2Id, scene->lightModel);
+        constexpr double allowedSeconds = 0.002;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        double drawingSeconds = 0.0;
+        do {
+            glfwSetTime(seconds);
+            drawFrame(scene->shader, scene->quadMesh, scene->cubeMesh, scene->texture1Id,
+                      scene->texture2Id, scene->lightModel);
+            drawingSeconds = glfwGetTime() - seconds;
+        } while (drawingSeconds > allowedSeconds && std::chrono::steady_clock::now() < deadline);
+        EXPECT_LE(drawingSeconds, allowedSeconds) << "no frame was drawn within the time allowed";
         expectNoGlError();
         std::vector<unsigned char> rgba(static_cast<std::size_t>(width) * height * 4);
         glReadBuffer(GL_BACK);
