@@ -29,6 +29,69 @@ bench_packages=(libbenchmark-dev)
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 
+# How long an install waits for another package manager (a desktop's automatic updates, a
+# software centre, a second terminal) to let go of its lock, in seconds.
+package_lock_wait=${TESSARAVINE_PACKAGE_LOCK_WAIT:-300}
+
+# The lock files that apt-get update and apt-get install take, where apt's configuration puts them.
+package_lock_files() {
+  local status lists archives
+  eval "$(apt-config shell status Dir::State::status/f lists Dir::State::lists/d \
+    archives Dir::Cache::archives/d)"
+  printf '%s\n' "${status%/*}/lock-frontend" "${status%/*}/lock" "${lists%/}/lock" \
+    "${archives%/}/lock"
+}
+
+# Prints the first of those lock files that a process holds, and that process, as "FILE is held by
+# process PID (NAME)"; fails where none is held. The kernel's list of locks names each by its
+# device and inode, which anyone may read: no root needed.
+package_lock_holder() {
+  local file device inode _ kind pid lock_device major minor lock_inode
+  while IFS= read -r file; do
+    device=$(stat -c '%Hd:%Ld' "$file" 2>/dev/null) || continue
+    inode=$(stat -c %i "$file")
+    # "1: POSIX  ADVISORY  WRITE 2468 fe:00:408225 0 EOF"; a waiting lock has "->" after the number.
+    while read -r _ kind _ _ pid lock_device _ || [ -n "$kind" ]; do
+      [ "$kind" = "->" ] && continue
+      IFS=: read -r major minor lock_inode <<<"$lock_device"
+      [ "$lock_inode" = "$inode" ] && [ "$((16#$major)):$((16#$minor))" = "$device" ] || continue
+      echo "$file is held by process $pid ($(cat "/proc/$pid/comm" 2>/dev/null || echo unknown))"
+      return 0
+    done </proc/locks
+  done < <(package_lock_files)
+  return 1
+}
+
+# Runs apt-get with the arguments given, as root, waiting first for any other package manager to
+# end, until the deadline (in the shell's SECONDS) that the caller set in package_lock_deadline.
+# apt-get waits by itself for dpkg's lock too, for the time left, should another take it first;
+# apt-get update does not, so a run that fails while a lock is held waits and tries again.
+# Says once that it waits, and for which process.
+apt_get_when_free() {
+  local sudo=() holder
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  while true; do
+    while holder=$(package_lock_holder) && [ "$SECONDS" -lt "$package_lock_deadline" ]; do
+      if [ -z "$package_lock_said" ]; then
+        echo "Waiting up to $package_lock_wait s for another package manager to end: $holder"
+        package_lock_said=1
+      fi
+      sleep 1
+    done
+    local left=$((package_lock_deadline - SECONDS))
+    [ "$left" -gt 0 ] || left=0
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+      apt-get -o DPkg::Lock::Timeout="$left" "$@" </dev/null && return 0
+    holder=$(package_lock_holder) || return 1
+    if [ "$SECONDS" -ge "$package_lock_deadline" ]; then
+      echo "Another package manager kept its lock for all of $package_lock_wait s, so nothing" \
+        "was installed: $holder. Let it finish, or end it, then run this command again;" \
+        "TESSARAVINE_PACKAGE_LOCK_WAIT=SECONDS waits longer." >&2
+      return 1
+    fi
+  done
+}
+
 # Installs those of the named packages that are missing.
 install_missing_packages() {
   local missing=()
@@ -40,14 +103,13 @@ install_missing_packages() {
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing: ${missing[*]}"
-  local sudo=()
-  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-  if ! "${sudo[@]}" apt-get update -qq; then
+  package_lock_deadline=$((SECONDS + package_lock_wait))
+  package_lock_said=
+  if ! apt_get_when_free update -qq; then
     echo "apt-get update failed, so nothing was installed (apt-get's words are above)" >&2
     return 1
   fi
-  if ! DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq \
-    "${missing[@]}" </dev/null; then
+  if ! apt_get_when_free install -y -qq "${missing[@]}"; then
     echo "apt-get install failed for: ${missing[*]} (apt-get's words are above)" >&2
     return 1
   fi

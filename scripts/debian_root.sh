@@ -104,12 +104,43 @@ make_debian_root() {
   mount_in_root tmp -t tmpfs tmpfs
 }
 
-# Runs a command in the root as root, in the folder named first, with a clean environment: no
-# display, no stdin, nothing of the caller's session but CI.
+# The root's normal user, once add_debian_root_user has made one, and its home folder.
+debian_root_user=
+debian_root_home=
+
+# Adds a normal user to the root, newcomer, with the home folder named, who may use sudo without a
+# password, as a desktop's first user may (with no stdin, sudo could not ask for one). The commands
+# of run_in_debian_root run as that user from then on.
+add_debian_root_user() {
+  chroot "$debian_root" useradd --create-home --home-dir "$1" --shell /bin/bash newcomer
+  echo 'newcomer ALL=(ALL:ALL) NOPASSWD: ALL' >"$debian_root/etc/sudoers.d/newcomer"
+  chmod 0440 "$debian_root/etc/sudoers.d/newcomer"
+  debian_root_user=newcomer
+  debian_root_home=$1
+}
+
+# Inside namespaces of its own: makes the root the whole file system, with a /proc of the new
+# process namespace, and runs the command there as the user named, in the folder named.
+enter_debian_root() {
+  local root=$1 user=$2 home=$3 folder=$4
+  shift 4
+  mount --rbind "$root" "$root" && cd "$root" && mkdir -p .host && pivot_root . .host &&
+    umount --lazy /.host && rmdir /.host && mount -t proc proc /proc || return 125
+  exec chroot --userspec="$user:$user" / /usr/bin/env -i HOME="$home" USER="$user" \
+    LOGNAME="$user" CI="$CI" PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    bash -c 'cd "$1" && shift && exec "$@"' run_in_debian_root "$folder" "$@"
+}
+
+# Runs a command in the root, in the folder named first, with a clean environment: no display, no
+# stdin, no locale (as su -, cron and containers give), nothing of the caller's session but CI; as
+# root, or as the root's normal user where there is one. The root is the command's whole file
+# system, not a chroot, in which a normal user could not make the user namespaces that browsers'
+# sandboxes need; whatever the command leaves running ends with it.
 run_in_debian_root() {
   local folder=$1
   shift
-  chroot "$debian_root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 CI="${CI:-}" \
-    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    bash -c 'cd "$1" && shift && exec "$@"' run_in_debian_root "$folder" "$@" </dev/null
+  CI="${CI:-}" unshare --mount --pid --fork --kill-child \
+    bash -c "$(declare -f enter_debian_root); enter_debian_root \"\$@\"" enter_debian_root \
+    "$debian_root" "${debian_root_user:-root}" "${debian_root_home:-/root}" "$folder" "$@" \
+    </dev/null
 }

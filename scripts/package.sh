@@ -37,7 +37,10 @@ pack() {
   local log=build/$preset/cpack.log
   cmake --build --preset "$preset"
   # Through the preset, with its configuration's environment, which the page's build needs.
-  cpack --preset "$preset" >"$log" 2>&1 || status=$?
+  # CPack's archive writer turns each path into the locale's character set, and one with a letter
+  # outside ASCII cannot be turned into that of a session with no locale: C.UTF-8, which every
+  # Debian's C library has, takes every path.
+  LC_ALL=C.UTF-8 cpack --preset "$preset" >"$log" 2>&1 || status=$?
   if [ "$status" -ne 0 ] || ! compgen -G "$packages/$pattern" >/dev/null; then
     cat "$log" >&2
     echo "CPack made no $pattern in $packages (status $status)" >&2

@@ -74,6 +74,48 @@ after() {
   done
 }
 
+# Runs a preset's tests, each test's result and output also written to a JUnit file in the logs,
+# from which the command's end names the tests that were skipped.
+run_tests() {
+  local preset=$1
+  shift
+  mkdir -p "$logs/junit/$preset"
+  ctest --preset "$preset" --output-junit "$(mktemp -p "$PWD/$logs/junit/$preset" XXXXXX.xml)" "$@"
+}
+
+# Names the tests that skipped themselves, each with the reason it gave: a line "Skipped: REASON"
+# from a script, or the line after GoogleTest's "FILE:LINE: Skipped". Where this run is not root's,
+# it also gives the command that runs those that need root, the fresh roots' tests.
+report_skipped_tests() {
+  local folder preset skipped names
+  for folder in "$logs"/junit/*/; do
+    [ -d "$folder" ] || continue
+    preset=$(basename "$folder")
+    skipped=$(awk '
+      function text(line) {
+        gsub(/&quot;/, "\"", line); gsub(/&apos;/, "\047", line); gsub(/&lt;/, "<", line)
+        gsub(/&gt;/, ">", line); gsub(/&amp;/, "\\&", line)
+        return line
+      }
+      /<testcase / { name = $0; sub(/.*<testcase name="/, "", name); sub(/".*/, "", name); skip = 0 }
+      /<skipped / { skip = 1; why = ""; next_line = 0 }
+      skip {
+        line = $0; sub(/.*<system-out>/, "", line)
+        if (next_line) { why = line; next_line = 0 }
+        else if (why == "" && line ~ /^Skipped: /) { why = substr(line, 10) }
+        else if (why == "" && line ~ /: Skipped$/) { next_line = 1 }
+        if ($0 ~ /<\/system-out>|<\/testcase>/) { print name ": " text(why); skip = 0 }
+      }' "$folder"*.xml | sort -u)
+    [ -n "$skipped" ] || continue
+    echo "Skipped by the $preset preset's tests, so not proven by this run:"
+    sed 's/^/  /' <<<"$skipped"
+    names=$(grep 'needs root' <<<"$skipped" | cut -d: -f1 | sed 's/\./\\./g' | paste -sd '|')
+    [ "$(id -u)" -ne 0 ] && [ -n "$names" ] || continue
+    echo "Those that need root run with: sudo ctest --test-dir build/${preset/#default/debug}" \
+      "-R '^($names)\$' --output-on-failure"
+  done
+}
+
 windows_build() {
   build_windows_test_dependencies
   configure_windows_build -DTESSARAVINE_WARNINGS_AS_ERRORS=ON -DTESSARAVINE_BUILD_TESTS=ON
@@ -105,7 +147,7 @@ debug_build() {
 # The run commands in a fresh Debian 13 root.
 fresh_machine_tests() {
   after debug_configure || return 1
-  ctest --preset default -L machines
+  run_tests default -L machines
 }
 
 # The packages a user downloads, from the builds above where they are the same: the Windows
@@ -119,19 +161,19 @@ packages() {
 # built too: on many cores the debug build ends first.
 debug_tests() {
   after debug_build windows_build || return 1
-  CTEST_PARALLEL_LEVEL=$debug_parallel_level ctest --preset default -LE 'packages|machines'
+  CTEST_PARALLEL_LEVEL=$debug_parallel_level run_tests default -LE 'packages|machines'
 }
 
 # The Windows build's tests, under Wine.
 windows_tests() {
   after windows_build || return 1
-  CTEST_PARALLEL_LEVEL=$shared_parallel_level ctest --preset windows-cross
+  CTEST_PARALLEL_LEVEL=$shared_parallel_level run_tests windows-cross
 }
 
 # The packages' tests, once both the packages and the debug build are there.
 package_tests() {
   after packages debug_build || return 1
-  ctest --preset default -L packages
+  run_tests default -L packages
 }
 
 sanitizer_lane() {
@@ -166,14 +208,14 @@ sanitizer_lane() {
   LSAN_OPTIONS="suppressions='$suppressions':print_suppressions=0" \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   CTEST_PARALLEL_LEVEL=$shared_parallel_level \
-    ctest --preset asan
+    run_tests asan
 }
 
 # Once the web build is there: packing the page rebuilds nothing, so they start beside the
 # packages.
 web_tests() {
   after web_build || return 1
-  CTEST_PARALLEL_LEVEL=$shared_parallel_level ctest --preset web
+  CTEST_PARALLEL_LEVEL=$shared_parallel_level run_tests web
 }
 
 start_job windows_build windows_build
@@ -196,5 +238,6 @@ for name in "${job_names[@]}"; do
   cat "$logs/$name.log"
   [ "$job_status" -eq 0 ] || status=1
 done
+report_skipped_tests
 echo "The test command took $SECONDS s and ends with status $status."
 exit "$status"

@@ -2,7 +2,7 @@
 # Anyone who rebuilds the packages gets the same bytes:
 #   reproducible_packages_test.sh SOURCE PACKAGES FOLDER
 # copies the tree SOURCE as it stands (a clone of its commit, with its uncommitted changes laid on
-# it) into FOLDER, runs scripts/package.sh there, and compares each package and SHA256SUMS with
+# it) into FOLDER, runs scripts/package.sh there with no locale, and compares each package and SHA256SUMS with
 # those that SOURCE's run wrote into PACKAGES; where two differ it prints diffoscope's first lines.
 # The Windows and web dependencies, built already into SOURCE's build tree, are copied rather than
 # built again, so the second run builds the program and the page only. It also checks that
@@ -31,8 +31,10 @@ for prefix in windows-deps/prefix web-deps/prefix; do
   cp -a "$source/build/$prefix" "$tree/build/$prefix"
 done
 
+# In a session with no locale, as cron, su - and containers give: the bytes may not depend on it,
+# nor may a folder's non-ASCII name stop the packing there.
 log=$folder/package.log
-if ! (cd "$tree" && bash scripts/package.sh) >"$log" 2>&1; then
+if ! (cd "$tree" && unset LANG LANGUAGE "${!LC_@}" && bash scripts/package.sh) >"$log" 2>&1; then
   echo "The second run of package.sh failed; the end of its log ($log):"
   tail -n 40 "$log"
   exit 1
