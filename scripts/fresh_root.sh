@@ -26,8 +26,10 @@ fi
 release=$1
 shift
 check_release "$release" || exit 2
+# sudo keeps none of the caller's variables but those it is asked to.
 if [ "$(id -u)" -ne 0 ]; then
-  exec sudo -- bash "$0" "${options[@]}" "$release" "$@"
+  exec sudo --preserve-env=FRESH_ROOT_RESULTS,FRESH_ROOT_KEEP,TMPDIR,CI -- \
+    bash "$0" "${options[@]}" "$release" "$@"
 fi
 install_missing_packages mmdebstrap git
 

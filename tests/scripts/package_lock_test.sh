@@ -10,7 +10,7 @@ set -euo pipefail
 holder=$(realpath "$1")
 scripts=$(cd "$(dirname "$0")/../../scripts" && pwd)
 work=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill "${holder_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
 
 apt_dir=$work/apt
 mkdir -p "$apt_dir"/{dpkg,lists/partial,cache/archives/partial,sources.list.d,log} "$work/bin"
