@@ -23,6 +23,13 @@ export WINEPREFIX="${TESSARAVINE_WINE_PREFIX:-$wine_prefix}"
 # access" inside xinput1_4.dll) and kills a program that had finished its work. The program reads
 # no game controller, so XInput stays unloaded and GLFW starts without it.
 export WINEDEBUG=fixme-all
+# Wine turns Windows paths into the Unix ones through the Unix locale's character set, in which a
+# session with no locale cannot write a letter outside ASCII: the program could then neither start
+# in nor open anything under a folder such as "Tessaravine é". C.UTF-8, which every Debian's C
+# library has, can; a UTF-8 locale of the user's own is kept.
+if [ "$(locale charmap 2>/dev/null)" != UTF-8 ]; then
+  export LC_ALL=C.UTF-8
+fi
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d;xinput1_1,xinput1_2,xinput1_3,xinput1_4,xinput9_1_0=d"
 # A Wine process closes its connection to Wine's server before its Unix side runs its exit
 # handlers, and the server kills it half a second later if it has not ended by then. Mesa's exit

@@ -12,7 +12,9 @@ top=$(basename "$zip" .zip)
 
 rm -rf "$folder"
 mkdir -p "$folder"
-(cd "$folder" && cmake -E tar xf "$zip" "$top/Tessaravine_Colors.exe")
+# CMake's archive reader turns the zip's path into the locale's character set, which in a session
+# with no locale holds no letter outside ASCII; C.UTF-8, which every Debian has, holds them all.
+(cd "$folder" && LC_ALL=C.UTF-8 cmake -E tar xf "$zip" "$top/Tessaravine_Colors.exe")
 program=$folder/$top/Tessaravine_Colors.exe
 
 check() {

@@ -13,7 +13,9 @@ top=$(basename "$zip" .zip)
 
 rm -rf "$folder" "$prefix"
 mkdir -p "$folder"
-(cd "$folder" && cmake -E tar xf "$zip")
+# CMake's archive reader turns the zip's path into the locale's character set, which in a session
+# with no locale holds no letter outside ASCII; C.UTF-8, which every Debian has, holds them all.
+(cd "$folder" && LC_ALL=C.UTF-8 cmake -E tar xf "$zip")
 
 expected=$(printf '%s\n' "$top" "$top/Tessaravine_Colors.exe" "${program_files[@]/#/$top/}" \
   "$top/README.txt" "$top/LICENSE.txt" "$top/THIRD_PARTY_NOTICES.txt" | sort)
