@@ -3,8 +3,11 @@
 # CASES FILE... unpacks ZIP into a fresh FOLDER, checks that it holds the program, the FILEs it
 # opens (paths relative to the program's folder, as the build lists them), the notices and nothing
 # else, and that the program needs no DLL beyond Windows' own, makes a new Wine prefix PREFIX, and
-# runs the real-window CASES of PROGRAM_TESTS against the unpacked program under Wine.
+# runs the real-window CASES of PROGRAM_TESTS against the unpacked program under Wine. It runs in a
+# session with no locale, as cron, su - and containers give, where FOLDER's name has a letter
+# outside ASCII.
 set -euo pipefail
+unset LANG LANGUAGE "${!LC_@}"
 zip=$1 folder=$2 prefix=$3 objdump=$4 program_tests=$5 cases=$6
 shift 6
 program_files=("$@")
