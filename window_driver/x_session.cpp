@@ -42,6 +42,18 @@ std::string XSession::windowName(Window window) {
     return result;
 }
 
+std::pair<std::string, std::string> XSession::windowClass(Window window) {
+    XClassHint hint{};
+    std::pair<std::string, std::string> result;
+    if (XGetClassHint(display_, window, &hint) != 0) {
+        result = {hint.res_name != nullptr ? hint.res_name : "",
+                  hint.res_class != nullptr ? hint.res_class : ""};
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
+    return result;
+}
+
 namespace {
 
 // Every viewable window under parent with its name, depth first: a window manager puts each

@@ -27,6 +27,8 @@ class XSession {
     // The display this session is connected to, as DISPLAY names it.
     std::string displayName() const;
     std::string windowName(Window window);
+    // The window's X11 class hint: its instance name, then its class name.
+    std::pair<std::string, std::string> windowClass(Window window);
     void windowSize(Window window, int& width, int& height);
     Screenshot capture(Window window);
     // Paints the whole window in colour, over whatever its program drew there last.

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "build_library_preload.h"
@@ -43,6 +44,12 @@ TEST_F(ProgramRunTest, PrintsTheVersionOpensItsWindowAndEscEndsItWithStatusZero)
                           << "; its output: " << run.output() << "; its errors: " << run.errors();
 
     EXPECT_EQ(x.windowName(window), programTitle);
+    // A desktop shows the desktop entry's name and icon beside the window whose class is the
+    // entry's name. Wine gives a Windows program's window a class of its own.
+    if (!underWine) {
+        EXPECT_EQ(x.windowClass(window), std::make_pair(std::string(PROGRAM_DESKTOP_ENTRY),
+                                                        std::string(PROGRAM_DESKTOP_ENTRY)));
+    }
     int width = 0;
     int height = 0;
     x.windowSize(window, width, height);
