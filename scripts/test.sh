@@ -109,7 +109,8 @@ report_skipped_tests() {
     [ -n "$skipped" ] || continue
     echo "Skipped by the $preset preset's tests, so not proven by this run:"
     sed 's/^/  /' <<<"$skipped"
-    names=$(grep 'needs root' <<<"$skipped" | cut -d: -f1 | sed 's/\./\\./g' | paste -sd '|')
+    names=$(grep 'needs root' <<<"$skipped" | cut -d: -f1 | sed 's/\./\\./g' | paste -sd '|' ||
+      true)
     [ "$(id -u)" -ne 0 ] && [ -n "$names" ] || continue
     echo "Those that need root run with: sudo ctest --test-dir build/${preset/#default/debug}" \
       "-R '^($names)\$' --output-on-failure"
@@ -238,6 +239,6 @@ for name in "${job_names[@]}"; do
   cat "$logs/$name.log"
   [ "$job_status" -eq 0 ] || status=1
 done
-report_skipped_tests
+report_skipped_tests || echo "The tests that skipped themselves could not be read from $logs/junit."
 echo "The test command took $SECONDS s and ends with status $status."
 exit "$status"
