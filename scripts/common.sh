@@ -22,6 +22,10 @@ windows_packages=(g++-mingw-w64-x86-64 make wine64 wine64-preloader)
 # the pictures' drawing tool recompresses what it draws, as the shipped pictures are.
 test_packages=(make clang-format shellcheck libgtest-dev googletest libglm-dev apitrace libbenchmark-dev
   mmdebstrap openbox diffoscope-minimal libjpeg-turbo-progs zopfli)
+# The Wayland tests: sway, its screenshot tool grim and jq, which reads sway's window tree; the
+# client libraries and the protocol code generator of the tests' virtual keyboard and pointer, and
+# GoogleTest.
+wayland_test_packages=(sway grim jq libwayland-dev libxkbcommon-dev libgtest-dev)
 # The benchmark alone: Google Benchmark.
 bench_packages=(libbenchmark-dev)
 
@@ -165,6 +169,9 @@ start_private_display() {
   fi
   DISPLAY=":$(tr -d '[:space:]' <"$number_file")"
   export DISPLAY
+  # A GLFW that speaks Wayland takes the caller's Wayland session before any X server: what starts
+  # here must open on this server alone.
+  unset WAYLAND_DISPLAY
   rm -f "$number_file"
 }
 
@@ -175,6 +182,7 @@ start_test_display() {
   if [ -n "${TESSARAVINE_TEST_DISPLAY:-}" ]; then
     echo "Windows show on $TESSARAVINE_TEST_DISPLAY, as TESSARAVINE_TEST_DISPLAY asks." >&2
     export DISPLAY=$TESSARAVINE_TEST_DISPLAY
+    unset WAYLAND_DISPLAY
   else
     start_private_display
   fi

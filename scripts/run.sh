@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the program alone in the release configuration, and runs it
-# from its build directory. Without a display it runs the program on a private X server, saves a
-# screenshot of its window and prints the picture's path. With --windows it does the same with
-# the Windows program, cross-built with MinGW-w64 and run under Wine. With --web it builds the
+# from its build directory, on the caller's Wayland session or X display. Without either it runs
+# the program on a private X server, saves a screenshot of its window and prints the picture's
+# path. With --windows it does the same with the Windows program, cross-built with MinGW-w64 and
+# run under Wine. With --web it builds the
 # WebGL 2 page and serves it on 127.0.0.1; without a display it takes a screenshot of the page in
 # headless Chromium, or in the browser BROWSER names (chromium, firefox or webkit).
 set -euo pipefail
@@ -25,7 +26,15 @@ if [ "${1:-}" = "--windows" ]; then
   exit
 fi
 install_missing_packages "${running_packages[@]}"
-if [ -n "${DISPLAY:-}" ]; then
+# A Wayland session is a display as an X server is: the program opens on the Wayland one where a
+# compositor listens on the socket that WAYLAND_DISPLAY names (relative to XDG_RUNTIME_DIR unless
+# it is a path), and on X11 otherwise.
+wayland_socket=
+if [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  wayland_socket=$WAYLAND_DISPLAY
+  [[ $wayland_socket == /* ]] || wayland_socket=${XDG_RUNTIME_DIR:-"(no XDG_RUNTIME_DIR)"}/$wayland_socket
+fi
+if [ -S "$wayland_socket" ] || [ -n "${DISPLAY:-}" ]; then
   cmake --preset release >/dev/null
   cmake --build build/release --target Tessaravine_Colors
   cd build/release
@@ -35,7 +44,12 @@ fi
 # The screenshot tool builds beside the program, in the same build, with the tools.
 cmake --preset release -DTESSARAVINE_BUILD_TOOLS=ON >/dev/null
 cmake --build build/release --target Tessaravine_Colors window_shot
-echo "No display is set: running on a private X server and taking a screenshot."
+if [ -n "$wayland_socket" ]; then
+  echo "No compositor listens on $wayland_socket, which WAYLAND_DISPLAY names, and DISPLAY is" \
+    "not set: running on a private X server and taking a screenshot."
+else
+  echo "No display is set: running on a private X server and taking a screenshot."
+fi
 start_private_display
 cd build/release
 rm -f screenshot.png

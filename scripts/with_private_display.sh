@@ -23,6 +23,7 @@ source "$(dirname "$0")/common.sh"
 
 status=0
 if [ -n "${TESSARAVINE_TEST_DISPLAY:-}" ]; then
+  unset WAYLAND_DISPLAY
   DISPLAY=$TESSARAVINE_TEST_DISPLAY run "$@" || status=$?
   exit "$status"
 fi

@@ -5,8 +5,9 @@
 # clones this work tree's HEAD), as a normal user with sudo and with no display and no locale, so
 # that each saves a screenshot; its log and the pictures go to RESULTS, and PICTURE_TESTS checks
 # that both show the scene. Another package manager holds dpkg's lock for their first seconds, as a
-# desktop's automatic updates may: the run command must say that it waits, then go on. Exits with
-# 77, skipped, where it cannot make a root.
+# desktop's automatic updates may: the run command must say that it waits, then go on. Then the
+# Wayland lane runs there (tests/wayland/wayland_lane.sh), on Debian 13's GLFW 3.4. Exits with 77,
+# skipped, where it cannot make a root.
 set -euo pipefail
 release=$1 results=$2 picture_tests=$3
 project=$(cd "$(dirname "$0")/../.." && pwd)
@@ -18,7 +19,8 @@ skip_without_fresh_roots
 # shellcheck disable=SC2016 # The command's words are expanded in the root.
 FRESH_ROOT_RESULTS=$results bash "$project/scripts/fresh_root.sh" --user "$release" bash -c '
   sudo perl tests/support/hold_package_lock.pl /var/lib/dpkg/lock-frontend 10 |
-    { read -r _ && bash scripts/run.sh && bash scripts/run.sh --web; }'
+    { read -r _ && bash scripts/run.sh && bash scripts/run.sh --web; } &&
+    bash tests/wayland/wayland_lane.sh'
 waited="^Waiting up to [0-9]* s for another package manager to end: /var/lib/dpkg/lock-frontend is held by process [0-9]* (perl)\$"
 if [ "$(grep -c "$waited" "$results/command.log")" != 1 ]; then
   echo "The run command did not say once that it waits for dpkg's lock; the start of its log:"
