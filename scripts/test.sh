@@ -145,7 +145,7 @@ debug_build() {
   cmake --build --preset default
 }
 
-# The run commands in a fresh Debian 13 root.
+# The run commands in a fresh Debian 13 root, and the Wayland lane there.
 fresh_machine_tests() {
   after debug_configure || return 1
   run_tests default -L machines
