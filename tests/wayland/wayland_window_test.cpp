@@ -304,6 +304,21 @@ TEST_F(WaylandSessionScriptsTest, TheRunCommandOpensTheProgramOnTheSession) {
     EXPECT_EQ(run.output().find("private X server"), std::string::npos) << run.output();
 }
 
+// With a stale WAYLAND_DISPLAY and no DISPLAY, the run command says where it looked and takes its
+// screenshot on a private X server, as it does without any display.
+TEST_F(StaleWaylandDisplayTest, TheRunCommandSaysWhereItLookedAndRunsOnAPrivateXServer) {
+    options.executable = PROJECT_SOURCE_DIR "/scripts/run.sh";
+    options.workDir = PROJECT_SOURCE_DIR;
+    options.unsetEnv.push_back("DISPLAY");
+    ProgramRun run(options);
+    EXPECT_EQ(run.waitForExit(programStartSeconds), 0) << run.output() << run.errors();
+    EXPECT_NE(run.output().find("No compositor listens on " + runtimeDir +
+                                "/wayland-9, which WAYLAND_DISPLAY names, and DISPLAY is not set"),
+              std::string::npos)
+        << run.output();
+    EXPECT_NE(run.output().find("Screenshot: "), std::string::npos) << run.output();
+}
+
 // Whatever starts the program on a private X server, from a Wayland session too, has it open
 // there: the screenshot tool finds its window, and the session never shows it.
 TEST_F(WaylandSessionScriptsTest, APrivateXServerKeepsTheProgramOffTheSession) {
