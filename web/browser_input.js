@@ -35,12 +35,20 @@ mergeInto(LibraryManager.library, {
       return document.pointerLockElement === Module['canvas'];
     }
 
-    // The program asks for the capture at start-up, as on the desktop, and a browser refuses it
-    // until the user clicks; Emscripten's GLFW then asks again on the click. The refusal is
-    // expected, so it is not left to surface as an unhandled error.
+    // The program asks for the capture at start-up, as on the desktop; Emscripten's GLFW asks
+    // again on each click on the canvas. Only a click's request goes to the browser: a browser
+    // may grant the start-up's without one, as after the page has reloaded itself for a restored
+    // context, and the visitor had not asked for it. A refusal is not left to surface as an
+    // unhandled error.
     var canvas = Module['canvas'];
     var requestPointerLock = canvas.requestPointerLock;
+    var clicking = false;
+    canvas.addEventListener('click', function() {
+      clicking = true;
+      setTimeout(function() { clicking = false; });
+    }, true);
     canvas.requestPointerLock = function() {
+      if (!clicking) return;
       var request = requestPointerLock.call(canvas);
       if (request) request.catch(function() {});
     };

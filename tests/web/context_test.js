@@ -60,6 +60,14 @@ describe('a lost context and the end', () => {
     await web.waitForStart(page);
     assert.deepStrictEqual(await web.statusLines(page), [restored, session.version]);
     await expectScene(run);
+    // The page that came back leaves the mouse free until a click (waitForStart checks it), and
+    // one Esc gives a captured mouse back without ending the program.
+    await page.click(500, 300);
+    await page.waitFor(() => document.pointerLockElement?.id === 'canvas', web.startMilliseconds);
+    await page.press('Escape');
+    await page.waitFor(() => document.pointerLockElement === null, web.startMilliseconds);
+    await web.frames(page, 2);
+    assert.deepStrictEqual(await web.statusLines(page), [restored, session.version]);
     assert.deepStrictEqual(await web.pageRecord(run), {
       console: [session.version, session.version],
       errors: [],
@@ -67,10 +75,19 @@ describe('a lost context and the end', () => {
     await page.close();
   });
 
-  const endCase = 'after Esc the canvas keeps its place and size; Start again starts afresh';
-  it(endCase, async () => {
-    // Tall enough to show the Start again button under the status line.
-    const run = await web.openPage(session, { viewport: { width: 840, height: 1000 } });
+  // Tall enough to show the Start again button under the status line, below the canvas or beside
+  // it, where the button's row takes the rest of the column's height.
+  const layouts = [
+    { name: 'below the canvas', viewport: { width: 840, height: 1000 } },
+    { name: 'beside the canvas', viewport: { width: 1280, height: 800 } },
+  ];
+  for (const { name, viewport } of layouts) {
+    const endCase = `after Esc the canvas keeps its place and size; Start again, ${name}, starts afresh`;
+    it(endCase, async () => endAndStartAgain(viewport));
+  }
+
+  async function endAndStartAgain(viewport) {
+    const run = await web.openPage(session, { viewport });
     const page = run.page;
     const box = await page.evaluate(canvasBox);
     assert.equal(await page.evaluate(() => document.getElementById('start-again').hidden), true);
@@ -84,10 +101,12 @@ describe('a lost context and the end', () => {
       const button = document.getElementById('start-again');
       const { left, top, width, height } = button.getBoundingClientRect();
       const middle = { x: left + width / 2, y: top + height / 2 };
-      return { hidden: button.hidden, text: button.textContent, ...middle };
+      return { hidden: button.hidden, text: button.textContent, width, height, ...middle };
     });
     assert.equal(startAgain.hidden, false);
     assert.equal(startAgain.text, 'Start again');
+    // A button of its own size, 46 CSS pixels high as the keys are, not stretched to its row.
+    assert.ok(startAgain.height < 50 && startAgain.width < 160, JSON.stringify(startAgain));
 
     await page.evaluate(markDocument);
     await page.click(Math.round(startAgain.x), Math.round(startAgain.y));
@@ -103,5 +122,5 @@ describe('a lost context and the end', () => {
       errors: [],
     });
     await page.close();
-  });
+  }
 });

@@ -134,19 +134,12 @@ function watchPointerLock() {
   };
 }
 
-// A headless browser refuses the program's capture at start-up as a user's browser does, but now
-// and then (Chromium about one page in fifteen, and after a click that reloads the page) grants it
-// without a click on the canvas. Every test starts from the page a user sees, the mouse free until
-// the first click, so such a capture is given back.
-function freeTheMouse() {
+// Whether the mouse is captured once every request to capture it so far has had its answer. The
+// page sends the browser only a click's request, so none is granted before the first click.
+function mouseCaptured() {
   return (async () => {
     await Promise.all(window.pointerLockAnswers);
-    if (!document.pointerLockElement) return;
-    const released = new Promise((resolve) => {
-      document.addEventListener('pointerlockchange', resolve, { once: true });
-    });
-    document.exitPointerLock();
-    await released;
+    return document.pointerLockElement !== null;
   })();
 }
 
@@ -206,7 +199,7 @@ async function openPage(session, options = {}) {
   return { page };
 }
 
-// Waits for the program's first status line and its first frames, with the mouse free.
+// Waits for the program's first status line and its first frames; the mouse must be free.
 async function waitForStart(page) {
   try {
     await page.waitFor(() => document.getElementById('status').textContent !== '', startMilliseconds);
@@ -225,7 +218,7 @@ async function waitForStart(page) {
     );
   }
   await frames(page, 5);
-  await page.evaluate(freeTheMouse);
+  assert.equal(await page.evaluate(mouseCaptured), false, 'the mouse was captured without a click');
 }
 
 // Waits for count animation frames of the page; the program draws one on each.

@@ -1,4 +1,6 @@
-// P held draws the triangle outlines, with the browser's WEBGL_polygon_mode and without it.
+// P held draws the triangle outlines through the path the engine takes: WEBGL_polygon_mode where
+// the engine offers it, else the page's own lists of each triangle's edges; and, in an engine that
+// offers the extension, with the extension hidden too, as a browser without it has the page.
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -9,10 +11,10 @@ describe('wireframe while P is held', () => {
   const session = web.useSession();
 
   for (const hidePolygonMode of [false, true]) {
-    const browser = hidePolygonMode ? 'a browser without WEBGL_polygon_mode' : 'WEBGL_polygon_mode';
+    const browser = hidePolygonMode ? 'WEBGL_polygon_mode hidden' : 'the engine as it is';
     it(`with ${browser}: outlines while held, filled again once released`, async (t) => {
-      if (!hidePolygonMode && !session.polygonMode) {
-        t.skip(`${web.engine} has no WEBGL_polygon_mode: the case without it runs unhidden`);
+      if (hidePolygonMode && !session.polygonMode) {
+        t.skip(`${web.engine} has no WEBGL_polygon_mode: the case above took the path without it`);
         return;
       }
       const run = await web.openPage(session, { hidePolygonMode });
@@ -26,8 +28,10 @@ describe('wireframe while P is held', () => {
       // Outlines, not an empty frame.
       assert.ok(wireframe > 0.005, `wireframe ${wireframe}`);
       assert.ok(refilled > 0.8 * filled, `filled ${filled}, refilled ${refilled}`);
-      // The page asked for the extension, and was given it only where the browser offers it.
-      assert.equal(await run.page.evaluate(() => window.polygonModeAsked), true);
+      // Hidden, the page asked for the extension and was refused it; as it is, the page was given
+      // it where, and only where, the engine offers it.
+      const asked = await run.page.evaluate(() => window.polygonModeAsked);
+      assert.equal(asked, hidePolygonMode || session.polygonMode);
       await web.endWithEsc(run, [session.version]);
     });
   }
