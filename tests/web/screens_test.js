@@ -76,6 +76,36 @@ const densities = [
   { name: 'a desktop of 2', viewport: { width: 840, height: 800, scale: 2 } },
 ];
 
+// Windows of every size from 400 x 300 up, the odd ones among them: 4:3 exactly, a pixel taller,
+// wide and short, and a netbook's.
+const windows = [
+  [400, 300],
+  [400, 301],
+  [640, 480],
+  [800, 450],
+  [800, 600],
+  [1024, 600],
+];
+
+// The page as large as it fits in a window of the size given: the canvas at least 0.6 of the
+// widest 4:3 picture, 800 x 600 at most, that the window could hold; nothing wider than the
+// window; every button within its width, if a scroll down; and the scene drawn whole.
+async function expectFitted(run, width, height) {
+  const seen = await run.page.evaluate(layout);
+  const overflow = await run.page.evaluate(() => document.documentElement.scrollWidth);
+  const said = JSON.stringify({ overflow, ...seen });
+  const widest = Math.min(800, width, (height * 4) / 3);
+  assert.ok(seen.canvas.width >= 0.6 * widest, `canvas ${seen.canvas.width} of ${widest}: ${said}`);
+  assert.ok(seen.canvas.width <= widest + 0.5, said);
+  assert.ok(Math.abs(seen.canvas.height - (seen.canvas.width * 3) / 4) < 1, said);
+  assert.ok(overflow <= seen.window.width, `the page is wider than the window: ${said}`);
+  assert.ok(seen.canvas.left >= 0 && seen.canvas.right <= seen.window.width + 0.5, said);
+  for (const button of seen.buttons) {
+    assert.ok(button.left >= 0 && button.right <= seen.window.width, `a button: ${said}`);
+  }
+  expectScene(await web.settled(run));
+}
+
 describe('every screen', () => {
   const session = web.useSession();
 
@@ -162,4 +192,12 @@ describe('every screen', () => {
     assert.ok(once && once[0] < 450, `the view did not turn: ${once}`);
     assert.ok(thrice && Math.abs(thrice[0] - once[0]) <= 3, `turned to ${once} and ${thrice}`);
   });
+
+  for (const [width, height] of windows) {
+    it(`in a window of ${width} x ${height} the canvas is as large as fits`, async () => {
+      const run = await web.openPage(session, { viewport: { width, height } });
+      await expectFitted(run, width, height);
+      await web.endWithEsc(run, [session.version]);
+    });
+  }
 });
