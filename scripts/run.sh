@@ -32,7 +32,9 @@ install_missing_packages "${running_packages[@]}"
 wayland_socket=
 if [ -n "${WAYLAND_DISPLAY:-}" ]; then
   wayland_socket=$WAYLAND_DISPLAY
-  [[ $wayland_socket == /* ]] || wayland_socket=${XDG_RUNTIME_DIR:-"(no XDG_RUNTIME_DIR)"}/$wayland_socket
+  if [[ $wayland_socket != /* ]]; then
+    wayland_socket=${XDG_RUNTIME_DIR:-"(no XDG_RUNTIME_DIR)"}/$wayland_socket
+  fi
 fi
 if [ -S "$wayland_socket" ] || [ -n "${DISPLAY:-}" ]; then
   cmake --preset release >/dev/null

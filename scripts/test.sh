@@ -97,7 +97,9 @@ report_skipped_tests() {
         gsub(/&gt;/, ">", line); gsub(/&amp;/, "\\&", line)
         return line
       }
-      /<testcase / { name = $0; sub(/.*<testcase name="/, "", name); sub(/".*/, "", name); skip = 0 }
+      /<testcase / {
+        name = $0; sub(/.*<testcase name="/, "", name); sub(/".*/, "", name); skip = 0
+      }
       /<skipped / { skip = 1; why = ""; next_line = 0 }
       skip {
         line = $0; sub(/.*<system-out>/, "", line)

@@ -38,10 +38,12 @@ fail() {
 }
 
 # name | lock file under the folder | seconds it is held | seconds the step waits | status | said
+no_lock="Could not get lock $apt_dir"
+held_by="It is held by process"
 cases=(
   "dpkg's lock let go within the wait|dpkg/lock-frontend|3|60|1|Unable to locate package"
-  "dpkg's lock never let go|dpkg/lock-frontend|600|3|1|Could not get lock $apt_dir/dpkg/lock-frontend. It is held by process"
-  "the package lists' lock never let go|lists/lock|600|3|1|Could not get lock $apt_dir/lists/lock. It is held by process"
+  "dpkg's lock never let go|dpkg/lock-frontend|600|3|1|$no_lock/dpkg/lock-frontend. $held_by"
+  "the package lists' lock never let go|lists/lock|600|3|1|$no_lock/lists/lock. $held_by"
 )
 for row in "${cases[@]}"; do
   IFS='|' read -r name lock held wait expected_status said <<<"$row"
@@ -59,7 +61,8 @@ for row in "${cases[@]}"; do
   exec 3<&-
 
   [ "$status" = "$expected_status" ] || fail "status $status, not $expected_status"
-  waiting=$(grep -c "^Waiting up to $wait s for another package manager to end: $apt_dir/$lock is held by process $holder_pid (perl)$" "$work/output" || true)
+  said_once="^Waiting up to $wait s for another package manager to end: $apt_dir/$lock is held by"
+  waiting=$(grep -c "$said_once process $holder_pid (perl)$" "$work/output" || true)
   [ "$waiting" = 1 ] || fail "said $waiting times that it waits for process $holder_pid"
   grep -qF "$said" "$work/output" || fail "did not say \"$said\""
   if [ "$held" -lt "$wait" ]; then
@@ -75,7 +78,8 @@ done
 
 # Nothing held: nothing said of waiting.
 TESSARAVINE_PACKAGE_LOCK_WAIT=3 bash -c 'source "$1/common.sh" &&
-  install_missing_packages tessaravine-no-such-package' install "$scripts" >"$work/output" 2>&1 || true
+  install_missing_packages tessaravine-no-such-package' install "$scripts" \
+  >"$work/output" 2>&1 || true
 name="no lock held"
 if grep -q '^Waiting' "$work/output"; then fail "said it waits"; else echo "Passed: $name"; fi
 [ "$failures" -eq 0 ]

@@ -82,8 +82,8 @@ describe('a lost context and the end', () => {
     { name: 'beside the canvas', viewport: { width: 1280, height: 800 } },
   ];
   for (const { name, viewport } of layouts) {
-    const endCase = `after Esc the canvas keeps its place and size; Start again, ${name}, starts afresh`;
-    it(endCase, async () => endAndStartAgain(viewport));
+    const endCase = `after Esc the canvas keeps its place and size; Start again, ${name}, starts`;
+    it(`${endCase} afresh`, async () => endAndStartAgain(viewport));
   }
 
   async function endAndStartAgain(viewport) {

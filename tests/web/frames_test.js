@@ -1,0 +1,116 @@
+// The page embedded in a frame of a host on another origin, as hosts embed demos: it runs, or, in
+// a frame sandboxed to scripts alone, says on its status line why not and what helps; the web
+// zip's page, which carries its files inside it, runs there too. In a small frame the canvas is as
+// large as the frame allows; in a tiny one the page throws nothing.
+'use strict';
+
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { describe, it, before, after } = require('node:test');
+const { servePage } = require('../../browser_driver/page_server.js');
+const web = require('./page_session.js');
+
+// Runs in the framed page before its own scripts: tells the host, every tenth of a second, what
+// the status line says, how wide the canvas is shown and which errors were left uncaught. A frame
+// of another origin, sandboxed or not, may always post to its host.
+function reportToHost() {
+  const errors = [];
+  window.addEventListener('error', (event) => errors.push(String(event.message)));
+  window.addEventListener('unhandledrejection', (event) => errors.push(String(event.reason)));
+  setInterval(() => {
+    const status = document.getElementById('status');
+    const canvas = document.getElementById('canvas');
+    window.parent.postMessage(
+      {
+        status: status ? status.textContent : '',
+        canvasWidth: canvas ? canvas.getBoundingClientRect().width : 0,
+        errors,
+      },
+      '*',
+    );
+  }, 100);
+}
+
+// The host's page: one frame, and the last report from it.
+function hostPage(source, sandbox, width, height) {
+  const sandboxed = sandbox === null ? '' : ` sandbox="${sandbox}"`;
+  return `<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>A host</title></head>
+<body style="margin:0">
+<script>addEventListener('message', (event) => { window.frameReport = event.data; });</script>
+<iframe src="${source}"${sandboxed} width="${width}" height="${height}" style="border:0"></iframe>
+</body></html>
+`;
+}
+
+const advice = 'This page is in a frame sandboxed without "allow-same-origin"';
+
+const frames = [
+  { name: 'no sandbox', sandbox: null, runs: true },
+  {
+    name: 'sandboxed with allow-scripts allow-same-origin',
+    sandbox: 'allow-scripts allow-same-origin',
+    runs: true,
+  },
+  { name: 'sandboxed to allow-scripts alone', sandbox: 'allow-scripts', runs: false },
+  {
+    name: 'sandboxed to allow-scripts alone, its files served with CORS headers',
+    sandbox: 'allow-scripts',
+    cors: true,
+    runs: true,
+  },
+  {
+    name: "sandboxed to allow-scripts alone, the web zip's page",
+    sandbox: 'allow-scripts',
+    page: 'file_page/index.html',
+    runs: true,
+  },
+  { name: 'of 400 x 300', sandbox: null, size: [400, 300], runs: true },
+  { name: 'of 200 x 150', sandbox: null, size: [200, 150], runs: true },
+];
+
+describe('in a frame on another origin', () => {
+  const session = web.useSession();
+  const hostFolder = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaravine-host-'));
+  let host;
+  let withCors;
+  before(async () => {
+    host = await servePage(hostFolder);
+    withCors = await servePage(process.env.WEB_BUILD_DIR, { 'Access-Control-Allow-Origin': '*' });
+  });
+  after(async () => {
+    await host?.close();
+    await withCors?.close();
+    fs.rmSync(hostFolder, { recursive: true, force: true });
+  });
+
+  for (const [index, frame] of frames.entries()) {
+    const [width, height] = frame.size ?? [840, 800];
+    const outcome = frame.runs ? 'the page runs' : 'the page says what helps';
+    it(`a frame ${frame.name}: ${outcome}`, async () => {
+      assert.notEqual(host.origin, new URL(session.server.address('x')).origin);
+      const server = frame.cors ? withCors : session.server;
+      const source = server.address(frame.page ?? 'Tessaravine_Colors.html', [[reportToHost]]);
+      const name = `host_${index}.html`;
+      fs.writeFileSync(path.join(hostFolder, name), hostPage(source, frame.sandbox, width, height));
+      const page = await session.browser.newPage();
+      await page.setViewport({ width: width + 40, height: height + 40 });
+      await page.goto(host.address(name));
+      const expected = frame.runs ? session.version : advice;
+      const said = (wanted) => window.frameReport?.status.includes(wanted);
+      await page.waitFor(said, web.startMilliseconds, expected);
+      await web.frames(page, 10);
+      const report = await page.evaluate(() => window.frameReport);
+      assert.ok(report.status.includes(expected), JSON.stringify(report));
+      if (frame.runs) {
+        assert.deepStrictEqual(report.errors, [], JSON.stringify(report));
+        assert.ok(!report.status.includes('ended'), JSON.stringify(report));
+        const widest = Math.min(800, width, (height * 4) / 3);
+        assert.ok(report.canvasWidth >= 0.6 * widest, JSON.stringify(report));
+      }
+      await page.close();
+    });
+  }
+});
