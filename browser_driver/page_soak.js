@@ -3,11 +3,12 @@
 //   node page_soak.js WEB_BUILD_DIR ENGINE MINUTES [REPORT]
 // Every 30 s it presses a key of the program (R, S, P held, an arrow held, the wheel) and reads the
 // proportional set size (PSS, shared pages split among their sharers) of every process this one
-// has started, which are the browser's. After a warm-up of a sixth of the run it compares the
-// median of the last sixth with that of the sixth after the warm-up: steady growth beyond 10 % of
-// the first, and at least 16 MB, fails the run. A sawtooth of collections moves neither median
-// much. The page must still be drawing at the end, the program never having ended. REPORT, where
-// named, gets the samples as JSON.
+// has started, which are the browser's. After a warm-up of a sixth of the run it splits the
+// samples into thirds and takes the floor (the least) of each: steady growth is a floor that rises
+// from each third to the next, by more than 8 MB and 3 % each time, and fails the run. A sawtooth
+// of collections leaves the floors where they were, and so does a step, such as a process that
+// the browser starts once and keeps. The page must still be drawing at the end, the program never
+// having ended. REPORT, where named, gets the samples and the floors as JSON.
 'use strict';
 
 const fs = require('node:fs');
@@ -62,9 +63,18 @@ function browserMegabytes() {
   return kilobytes / 1024;
 }
 
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
+// The least of each third of the samples after the first sixth, the warm-up.
+function thirdFloors(values) {
+  const measured = values.slice(Math.floor(values.length / 6));
+  const third = Math.max(1, Math.floor(measured.length / 3));
+  return [0, 1, 2].map((part) =>
+    Math.min(...measured.slice(part * third, part === 2 ? undefined : (part + 1) * third)),
+  );
+}
+
+function risesSteadily(floors) {
+  const rises = (from, to) => to - from > Math.max(8, 0.03 * from);
+  return rises(floors[0], floors[1]) && rises(floors[1], floors[2]);
 }
 
 const sleep = (milliseconds) => new Promise((resolve) => setTimeout(resolve, milliseconds));
@@ -124,19 +134,12 @@ async function soak() {
     await browser.close();
     await server.close();
   }
-  const sixth = Math.max(1, Math.floor(samples.length / 6));
-  const first = median(samples.slice(sixth, 2 * sixth).map((sample) => sample.mb));
-  const last = median(samples.slice(-sixth).map((sample) => sample.mb));
-  const growth = last - first;
-  const report = { engine, minutes, first, last, growth, samples };
+  const floors = thirdFloors(samples.map((sample) => sample.mb));
+  const report = { engine, minutes, floors, samples };
   if (reportFile) fs.writeFileSync(reportFile, JSON.stringify(report, null, 1));
-  console.log(
-    `${engine}: ${first.toFixed(1)} MB after the warm-up, ${last.toFixed(1)} MB at the end ` +
-      `(median of each sixth), ${growth >= 0 ? '+' : ''}${growth.toFixed(1)} MB`,
-  );
-  if (!failure && growth > Math.max(16, 0.1 * first)) {
-    failure = `its memory grew steadily, by ${growth.toFixed(1)} MB from ${first.toFixed(1)} MB`;
-  }
+  const said = floors.map((floor) => `${floor.toFixed(1)} MB`).join(', ');
+  console.log(`${engine}: the floor of each third after the warm-up: ${said}`);
+  if (!failure && risesSteadily(floors)) failure = `its memory grew steadily: ${said}`;
   if (failure) {
     console.error(`${engine}: ${failure}`);
     process.exitCode = 1;
