@@ -1,7 +1,8 @@
 // The page embedded in a frame of a host on another origin, as hosts embed demos: it runs, or, in
 // a frame sandboxed to scripts alone, says on its status line why not and what helps; the web
 // zip's page, which carries its files inside it, runs there too. In a small frame the canvas is as
-// large as the frame allows; in a tiny one the page throws nothing.
+// large as the frame allows; in a tiny one the page throws nothing; a frame removed and added
+// again starts afresh, and one made 0 pixels high and then as high again draws on.
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -13,12 +14,20 @@ const { servePage } = require('../../browser_driver/page_server.js');
 const web = require('./page_session.js');
 
 // Runs in the framed page before its own scripts: tells the host, every tenth of a second, what
-// the status line says, how wide the canvas is shown and which errors were left uncaught. A frame
+// the status line says, how wide the canvas is shown, how many draws the program has made and
+// which errors were left uncaught. A frame
 // of another origin, sandboxed or not, may always post to its host.
 function reportToHost() {
   const errors = [];
   window.addEventListener('error', (event) => errors.push(String(event.message)));
   window.addEventListener('unhandledrejection', (event) => errors.push(String(event.reason)));
+  // The program's draws, each object one.
+  let draws = 0;
+  const drawElements = WebGL2RenderingContext.prototype.drawElements;
+  WebGL2RenderingContext.prototype.drawElements = function (...args) {
+    ++draws;
+    return drawElements.apply(this, args);
+  };
   setInterval(() => {
     const status = document.getElementById('status');
     const canvas = document.getElementById('canvas');
@@ -26,6 +35,7 @@ function reportToHost() {
       {
         status: status ? status.textContent : '',
         canvasWidth: canvas ? canvas.getBoundingClientRect().width : 0,
+        draws,
         errors,
       },
       '*',
@@ -71,6 +81,33 @@ const frames = [
   { name: 'of 200 x 150', sandbox: null, size: [200, 150], runs: true },
 ];
 
+// What a host does to a running frame, in the host's page, and what the page must do after it.
+const hostActions = [
+  {
+    name: 'removed and added again: the page starts afresh',
+    act: () => {
+      const frame = document.querySelector('iframe');
+      const again = frame.cloneNode();
+      frame.remove();
+      window.frameReport = undefined;
+      document.body.append(again);
+    },
+  },
+  {
+    name: 'made 0 pixels high and then as high again: the page draws on',
+    act: async () => {
+      const frame = document.querySelector('iframe');
+      const height = frame.height;
+      frame.height = 0;
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      frame.height = height;
+      const drawn = window.frameReport.draws;
+      window.frameReport = undefined;
+      window.drawsBefore = drawn;
+    },
+  },
+];
+
 describe('in a frame on another origin', () => {
   const session = web.useSession();
   const hostFolder = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaravine-host-'));
@@ -110,6 +147,29 @@ describe('in a frame on another origin', () => {
         const widest = Math.min(800, width, (height * 4) / 3);
         assert.ok(report.canvasWidth >= 0.6 * widest, JSON.stringify(report));
       }
+      await page.close();
+    });
+  }
+
+  for (const [index, action] of hostActions.entries()) {
+    it(`a frame ${action.name}`, async () => {
+      const source = session.server.address('Tessaravine_Colors.html', [[reportToHost]]);
+      const name = `host_action_${index}.html`;
+      fs.writeFileSync(path.join(hostFolder, name), hostPage(source, null, 840, 800));
+      const page = await session.browser.newPage();
+      await page.setViewport({ width: 880, height: 840 });
+      await page.goto(host.address(name));
+      const said = (wanted) => window.frameReport?.status.includes(wanted);
+      await page.waitFor(said, web.startMilliseconds, session.version);
+      await page.evaluate(action.act);
+      await page.waitFor(said, web.startMilliseconds, session.version);
+      // The program has drawn since, some frames' worth, at the frame's size.
+      const drawnSince = () => window.frameReport?.draws > (window.drawsBefore ?? 0) + 50;
+      await page.waitFor(drawnSince, web.startMilliseconds);
+      const report = await page.evaluate(() => window.frameReport);
+      assert.deepStrictEqual(report.errors, [], JSON.stringify(report));
+      assert.ok(!report.status.includes('ended'), JSON.stringify(report));
+      assert.ok(report.canvasWidth >= 0.6 * 800, JSON.stringify(report));
       await page.close();
     });
   }
