@@ -12,5 +12,6 @@ extern bool wireframeHeld;
 // Seconds between the last two frames, and the time of the last frame, as read from glfwGetTime.
 extern float frameDelta;
 extern float lastFrameTime;
-// Writable because window creation takes it as the title buffer.
+// The window's title, "Tessaravine_Colors": a writable array, as the design keeps it, which
+// window creation only reads.
 extern char windowTitle[];
