@@ -162,10 +162,22 @@ describe('in a frame on another origin', () => {
       const said = (wanted) => window.frameReport?.status.includes(wanted);
       await page.waitFor(said, web.startMilliseconds, session.version);
       await page.evaluate(action.act);
-      await page.waitFor(said, web.startMilliseconds, session.version);
-      // The program has drawn since, some frames' worth, at the frame's size.
-      const drawnSince = () => window.frameReport?.draws > (window.drawsBefore ?? 0) + 50;
-      await page.waitFor(drawnSince, web.startMilliseconds);
+      // The program has drawn since, some frames' worth, on a canvas laid out again at the frame's
+      // size: a report sent while the frame was still 0 pixels high may arrive after the act.
+      const drawnSince = (version) => {
+        const report = window.frameReport;
+        return (
+          report?.status.includes(version) &&
+          report.draws > (window.drawsBefore ?? 0) + 50 &&
+          report.canvasWidth >= 0.6 * 800
+        );
+      };
+      try {
+        await page.waitFor(drawnSince, web.startMilliseconds, session.version);
+      } catch (error) {
+        const report = await page.evaluate(() => window.frameReport);
+        throw new Error(`${error.message}; the last report: ${JSON.stringify(report)}`);
+      }
       const report = await page.evaluate(() => window.frameReport);
       assert.deepStrictEqual(report.errors, [], JSON.stringify(report));
       assert.ok(!report.status.includes('ended'), JSON.stringify(report));
