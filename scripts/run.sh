@@ -3,9 +3,9 @@
 # from its build directory, on the caller's Wayland session or X display. Without either it runs
 # the program on a private X server, saves a screenshot of its window and prints the picture's
 # path. With --windows it does the same with the Windows program, cross-built with MinGW-w64 and
-# run under Wine. With --web it builds the
-# WebGL 2 page and serves it on 127.0.0.1; without a display it takes a screenshot of the page in
-# headless Chromium, or in the browser BROWSER names (chromium, firefox or webkit).
+# run under Wine. With --web it builds the WebGL 2 page and serves it on 127.0.0.1; without a
+# display it takes a screenshot of the page in headless Chromium, or in the browser BROWSER names
+# (chromium, firefox or webkit).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh

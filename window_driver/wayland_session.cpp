@@ -211,7 +211,9 @@ WaylandSession::WaylandSession(double scale, bool pointerLock) {
         int status = 0;
         if (waitpid(compositor_, &status, WNOHANG) == compositor_) {
             compositor_ = -1;
-            failure_ = "sway ended as it started; it said:\n" + outputOf("cat " + shellWord(log));
+            std::ostringstream said;
+            said << std::ifstream(log).rdbuf();
+            failure_ = "sway ended as it started; it said:\n" + said.str();
             return;
         }
         if (std::chrono::steady_clock::now() > deadline) {

@@ -2,8 +2,9 @@
 # Anyone who rebuilds the packages gets the same bytes:
 #   reproducible_packages_test.sh SOURCE PACKAGES FOLDER
 # copies the tree SOURCE as it stands (a clone of its commit, with its uncommitted changes laid on
-# it) into FOLDER, runs scripts/package.sh there with no locale, and compares each package and SHA256SUMS with
-# those that SOURCE's run wrote into PACKAGES; where two differ it prints diffoscope's first lines.
+# it) into FOLDER, runs scripts/package.sh there with no locale, and compares each package and
+# SHA256SUMS with those that SOURCE's run wrote into PACKAGES; where two differ it prints
+# diffoscope's first lines.
 # The Windows and web dependencies, built already into SOURCE's build tree, are copied rather than
 # built again, so the second run builds the program and the page only. It also checks that
 # PACKAGES' SHA256SUMS holds for its packages.

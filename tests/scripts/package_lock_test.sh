@@ -37,16 +37,17 @@ fail() {
   failures=$((failures + 1))
 }
 
-# name | lock file under the folder | seconds it is held | seconds the step waits | status | said
+# Every case ends with status 1, as the package is nowhere to be found or the lock never freed.
+# name | lock file under the folder | seconds it is held | seconds the step waits | said
 no_lock="Could not get lock $apt_dir"
 held_by="It is held by process"
 cases=(
-  "dpkg's lock let go within the wait|dpkg/lock-frontend|3|60|1|Unable to locate package"
-  "dpkg's lock never let go|dpkg/lock-frontend|600|3|1|$no_lock/dpkg/lock-frontend. $held_by"
-  "the package lists' lock never let go|lists/lock|600|3|1|$no_lock/lists/lock. $held_by"
+  "dpkg's lock let go within the wait|dpkg/lock-frontend|3|60|Unable to locate package"
+  "dpkg's lock never let go|dpkg/lock-frontend|600|3|$no_lock/dpkg/lock-frontend. $held_by"
+  "the package lists' lock never let go|lists/lock|600|3|$no_lock/lists/lock. $held_by"
 )
 for row in "${cases[@]}"; do
-  IFS='|' read -r name lock held wait expected_status said <<<"$row"
+  IFS='|' read -r name lock held wait said <<<"$row"
   failures_before=$failures
   exec 3< <(exec perl "$holder" "$apt_dir/$lock" "$held")
   holder_pid=$!
@@ -60,7 +61,7 @@ for row in "${cases[@]}"; do
   kill "$holder_pid" 2>/dev/null || true
   exec 3<&-
 
-  [ "$status" = "$expected_status" ] || fail "status $status, not $expected_status"
+  [ "$status" = 1 ] || fail "status $status, not 1"
   said_once="^Waiting up to $wait s for another package manager to end: $apt_dir/$lock is held by"
   waiting=$(grep -c "$said_once process $holder_pid (perl)$" "$work/output" || true)
   [ "$waiting" = 1 ] || fail "said $waiting times that it waits for process $holder_pid"

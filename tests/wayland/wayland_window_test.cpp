@@ -62,6 +62,20 @@ bool firstFrame(const Screenshot& shot) {
     return shot.shareNear(edge, edge, 40, 30, clearColour, tolerance) >= 0.99;
 }
 
+// Waits until shown(the window's picture) is true; false when the deadline passed first.
+bool waitForPicture(WaylandSession& session, const WaylandWindow& window,
+                    const std::function<bool(const Screenshot&)>& shown) {
+    auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(programStartSeconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (shown(session.capture(window))) {
+            return true;
+        }
+        sleepSeconds(0.01);
+    }
+    return false;
+}
+
 // The program started on the session's compositor with its window shown; every test ends it and
 // expects a clean exit with only the version line printed, and nothing on standard error.
 class WaylandWindowTest : public testing::Test {
@@ -77,7 +91,7 @@ class WaylandWindowTest : public testing::Test {
         ASSERT_TRUE(window.found) << "no window titled " << title << "; still running "
                                   << run->running() << "; its output: " << run->output()
                                   << "; its errors: " << run->errors();
-        ASSERT_TRUE(waitForPicture(firstFrame)) << "no frame on the window";
+        ASSERT_TRUE(waitForPicture(session, window, firstFrame)) << "no frame on the window";
     }
     void TearDown() override {
         if (run == nullptr) {
@@ -91,24 +105,12 @@ class WaylandWindowTest : public testing::Test {
         EXPECT_EQ(run->errors(), "");
     }
 
-    // Waits until shown(the window's picture) is true; false when the deadline passed first.
-    bool waitForPicture(const std::function<bool(const Screenshot&)>& shown) {
-        auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::duration<double>(programStartSeconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (shown(session.capture(window))) {
-                return true;
-            }
-            sleepSeconds(0.01);
-        }
-        return false;
-    }
     // Waits until the picture has changed framesAfterInput times: the last input has reached the
     // screen. Every view these tests reach has a spinning object in it.
     Screenshot settled() {
         Screenshot last = session.capture(window);
         int changes = 0;
-        bool changed = waitForPicture([&](const Screenshot& shot) {
+        bool changed = waitForPicture(session, window, [&](const Screenshot& shot) {
             if (shot.rgb != last.rgb) {
                 ++changes;
                 last = shot;
@@ -153,7 +155,7 @@ TEST_F(WaylandWindowTest, OpensANativeWindowWithTheDesktopEntrysAppIdAndTheWhole
     EXPECT_EQ(window.appId, PROGRAM_DESKTOP_ENTRY);
     EXPECT_EQ(window.width, 800);
     EXPECT_EQ(window.height, 600);
-    EXPECT_TRUE(waitForPicture(wholePicture))
+    EXPECT_TRUE(waitForPicture(session, window, wholePicture))
         << "at output scale " << outputScale() << " the picture does not fill the window";
 }
 
@@ -185,8 +187,9 @@ TEST_F(WaylandWindowTest, HoldingTheUpArrowBringsObjectZeroCloser) {
     press("s");
     double before = averageCoverage(200, 100, 600, 500);
     session.keyDown("Up");
-    bool neared = waitForPicture(
-        [](const Screenshot& shot) { return coverage(shot, 200, 100, 600, 500) >= 0.99; });
+    bool neared = waitForPicture(session, window, [](const Screenshot& shot) {
+        return coverage(shot, 200, 100, 600, 500) >= 0.99;
+    });
     session.keyUp("Up");
     EXPECT_TRUE(neared) << "object 0 never filled the centre";
     EXPECT_GT(averageCoverage(200, 100, 600, 500), before + 0.2);
@@ -294,11 +297,8 @@ TEST_F(WaylandSessionScriptsTest, TheRunCommandOpensTheProgramOnTheSession) {
     WaylandWindow window = session.waitForWindow(title, programStartSeconds);
     ASSERT_TRUE(window.found) << run.output() << run.errors();
     EXPECT_EQ(window.shell, "xdg_shell");
-    auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::duration<double>(programStartSeconds);
-    while (!firstFrame(session.capture(window)) && std::chrono::steady_clock::now() < deadline) {
-        sleepSeconds(0.05);
-    }
+    // Keys sent before the first frame could reach the window before its key callback is set.
+    EXPECT_TRUE(waitForPicture(session, window, firstFrame)) << "no frame on the window";
     session.tapKey("Escape");
     EXPECT_EQ(run.waitForExit(exitSeconds), 0) << run.output() << run.errors();
     EXPECT_EQ(run.output().find("private X server"), std::string::npos) << run.output();
