@@ -37,10 +37,13 @@ function strayPixels(one, other) {
   return stray / (one.width * one.height);
 }
 
-async function leastWorkPicture(session, keys) {
+const defaultViewport = { width: 840, height: 800 };
+
+async function leastWorkPicture(session, keys, viewport = defaultViewport, size = null) {
   const page = await session.browser.newPage();
-  await page.setViewport({ width: 840, height: 800 });
-  await page.goto(session.server.address(leastWorkPage, [[holdTheClock], [web.countDraws]]));
+  await page.setViewport(viewport);
+  const address = session.server.address(leastWorkPage, [[holdTheClock], [web.countDraws]]);
+  await page.goto(size ? `${address}&width=${size[0]}&height=${size[1]}` : address);
   const run = { page };
   await page.waitFor(() => window.draws > 0, web.startMilliseconds);
   for (const key of keys) await web.press(run, key);
@@ -49,9 +52,16 @@ async function leastWorkPicture(session, keys) {
   return shot;
 }
 
+// The timings give the least-work page the page's own drawing buffer where that is not 800 x 600,
+// as in this smaller window.
 const scenes = [
   { name: 'mode 1 quads', keys: [] },
   { name: 'mode 4 cubes with the light cube', keys: ['r', 'r', 'r', 's'] },
+  {
+    name: 'mode 1 quads in a window 600 x 700, at the page\'s buffer size',
+    keys: [],
+    viewport: { width: 600, height: 700 },
+  },
 ];
 
 describe('the least-work page', () => {
@@ -59,12 +69,19 @@ describe('the least-work page', () => {
 
   for (const scene of scenes) {
     it(`draws the program's picture: ${scene.name}`, async () => {
-      const run = await web.openPage(session, { preludes: [[holdTheClock]] });
+      const viewport = scene.viewport;
+      const run = await web.openPage(session, { preludes: [[holdTheClock]], viewport });
       for (const key of scene.keys) await web.press(run, key);
       const program = await web.settled(run);
+      const buffer = await run.page.evaluate(() => {
+        const canvas = document.getElementById('canvas');
+        return [canvas.width, canvas.height];
+      });
       await web.endWithEsc(run, [session.version]);
-      const leastWork = await leastWorkPicture(session, scene.keys);
+      const size = viewport ? buffer : null;
+      const leastWork = await leastWorkPicture(session, scene.keys, viewport, size);
 
+      if (viewport) assert.notDeepStrictEqual(buffer, [800, 600]);
       assert.deepStrictEqual([leastWork.width, leastWork.height], [program.width, program.height]);
       // Two empty canvases would agree as well.
       const covered = web.coverage(program, web.wholeCanvas);
