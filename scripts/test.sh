@@ -179,39 +179,11 @@ package_tests() {
   run_tests default -L packages
 }
 
+# The sanitizer's environment for each test is the build's own (cmake/sanitizer_tests.cmake).
 sanitizer_lane() {
   cmake --preset asan -DTESSARAVINE_WARNINGS_AS_ERRORS=ON >/dev/null
   cmake --build --preset asan || return 1
-  # Mesa's driver keeps its allocations in its own globals, and glfwTerminate unloads it, with
-  # Mesa's GLX library, before the leak check runs at exit: the allocations would then look
-  # leaked, from frames no longer named. Keeping both loaded for the whole life of each test
-  # process keeps them reachable. The driver is the machine's Mesa's own: libgallium-VERSION.so
-  # where Mesa has one (which the GLX library links), else dri/swrast_dri.so (in a Mesa with
-  # libgallium, that is only a stub for X servers). The sanitizer runtime must come first among
-  # preloaded libraries.
-  local sanitizer_preload libraries mesa_glx gallium mesa_driver library suppressions
-  sanitizer_preload=$(gcc -print-file-name=libasan.so)
-  libraries=/usr/lib/$(gcc -print-multiarch)
-  mesa_glx=$libraries/libGLX_mesa.so.0
-  gallium=("$libraries"/libgallium-*.so)
-  mesa_driver=${gallium[0]}
-  [ -f "$mesa_driver" ] || mesa_driver=$libraries/dri/swrast_dri.so
-  for library in "$mesa_glx" "$mesa_driver"; do
-    if [ -f "$library" ]; then
-      sanitizer_preload="$sanitizer_preload:$library"
-    fi
-  done
-  # Mesa's GLX library of Mesa 25 builds lists of frame-buffer configurations for each display
-  # that nothing points to even while the display is open; what it allocates is Mesa's, never the
-  # program's, and named only while it stays loaded.
-  suppressions=$PWD/build/asan/leak-suppressions.txt
-  echo "leak:${mesa_glx##*/}" >"$suppressions"
-  LD_PRELOAD="$sanitizer_preload" \
-  ASAN_OPTIONS=detect_leaks=1 \
-  LSAN_OPTIONS="suppressions='$suppressions':print_suppressions=0" \
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  CTEST_PARALLEL_LEVEL=$shared_parallel_level \
-    run_tests asan
+  CTEST_PARALLEL_LEVEL=$shared_parallel_level run_tests asan
 }
 
 # Once the web build is there: packing the page rebuilds nothing, so they start beside the
