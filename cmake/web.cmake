@@ -1,6 +1,8 @@
 # The web build's dependencies and page, for Emscripten: its own GLFW 3 and WebGL 2 stand where
 # the desktop finds GLFW and generates its GL loader.
 
+include(${CMAKE_CURRENT_LIST_DIR}/web_dependencies.cmake)
+
 # Every float step rounds on its own, as the desktop's compiler does it in ISO C++ mode. Emscripten's
 # compiler would otherwise fuse a multiply and an add where it folds constants at compile time,
 # though not at run time, so a constant expression and the same steps at run time would differ in

@@ -126,7 +126,6 @@ windows_build() {
 }
 
 web_build() {
-  build_web_test_dependencies
   configure_web_build -DTESSARAVINE_WARNINGS_AS_ERRORS=ON -DTESSARAVINE_BUILD_TESTS=ON
   cmake --build --preset web
 }

@@ -1,6 +1,5 @@
-# Shared by the run, test and package scripts: the web build's packages, its dependencies built
-# for Emscripten into build/web-deps (kept there, so later runs reuse them), and the page served,
-# opened and pictured through the browser driver (browser_driver/).
+# Shared by the run, test and package scripts: the web build's packages, its configuration, and the
+# page served, opened and pictured through the browser driver (browser_driver/).
 # The scripts that source this file use its variables and pass its functions their arguments.
 # shellcheck disable=SC2034,SC2120
 
@@ -32,31 +31,9 @@ web_browser_packages() {
   esac
 }
 
-web_deps_dir=build/web-deps
-web_prefix=$web_deps_dir/prefix
-emscripten_toolchain=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
-
-# GoogleTest from Debian's source, built for Emscripten, and glm, the math tests' header-only
-# reference, where the web build finds its libraries.
-build_web_test_dependencies() {
-  local stamp
-  stamp=$web_prefix/.gtest-$(dpkg-query -W -f='${Version}' googletest)-$(dpkg-query -W -f='${Version}' emscripten)
-  [ -f "$stamp" ] && return 0
-  echo "Building GoogleTest for the web from Debian's source"
-  rm -rf "$web_prefix" "$web_deps_dir/googletest-build"
-  cmake -S /usr/src/googletest -B "$web_deps_dir/googletest-build" -G "Unix Makefiles" \
-    -DCMAKE_TOOLCHAIN_FILE="$emscripten_toolchain" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$PWD/$web_prefix" -DBUILD_GMOCK=OFF -Dgtest_disable_pthreads=ON \
-    >/dev/null
-  cmake --build "$web_deps_dir/googletest-build" >/dev/null
-  cmake --install "$web_deps_dir/googletest-build" >/dev/null
-  copy_headers "$web_prefix/include" /usr/include/glm
-  touch "$stamp"
-}
-
-# stb is header-only: Debian's header serves the web build as it is.
+# Configures the web build quietly; its dependencies are built as it is configured
+# (cmake/web_dependencies.cmake). The arguments go to CMake after the preset.
 configure_web_build() {
-  copy_headers "$web_prefix/include/stb" /usr/include/stb/stb_image.h
   cmake --preset web "$@" >/dev/null
 }
 
