@@ -114,19 +114,19 @@ report_skipped_tests() {
     names=$(grep 'needs root' <<<"$skipped" | cut -d: -f1 | sed 's/\./\\./g' | paste -sd '|' ||
       true)
     [ "$(id -u)" -ne 0 ] && [ -n "$names" ] || continue
-    echo "Those that need root run with: sudo ctest --test-dir build/${preset/#default/debug}" \
-      "-R '^($names)\$' --output-on-failure"
+    echo "Those that need root run with: sudo ctest --preset $preset" \
+      "-R '^($names)\$'"
   done
 }
 
 windows_build() {
   build_windows_test_dependencies
-  configure_windows_build -DTESSARAVINE_WARNINGS_AS_ERRORS=ON -DTESSARAVINE_BUILD_TESTS=ON
+  cmake --preset windows-cross >/dev/null
   cmake --build --preset windows-cross
 }
 
 web_build() {
-  configure_web_build -DTESSARAVINE_WARNINGS_AS_ERRORS=ON -DTESSARAVINE_BUILD_TESTS=ON
+  configure_web_build
   cmake --build --preset web
 }
 
@@ -135,21 +135,19 @@ web_build() {
 # build but the check of their screenshots: that is built first, so that they start at once, and
 # the rest of the build goes on beside them.
 debug_configure() {
-  cmake --preset default -DTESSARAVINE_WARNINGS_AS_ERRORS=ON -DTESSARAVINE_FRESH_MACHINE_TESTS=ON \
-    -DTESSARAVINE_WINDOWS_PROGRAM="$PWD/build/windows-cross/Tessaravine_Colors.exe" \
-    -DTESSARAVINE_PACKAGE_DIR="$PWD/build/packages" >/dev/null
-  cmake --build --preset default --target fresh_machine_tests
+  cmake --preset everything >/dev/null
+  cmake --build --preset everything --target fresh_machine_tests
 }
 
 debug_build() {
   after debug_configure || return 1
-  cmake --build --preset default
+  cmake --build --preset everything
 }
 
 # The run commands in a fresh Debian 13 root, and the Wayland lane there.
 fresh_machine_tests() {
   after debug_configure || return 1
-  run_tests default -L machines
+  run_tests machines
 }
 
 # The packages a user downloads, from the builds above where they are the same: the Windows
@@ -163,7 +161,7 @@ packages() {
 # built too: on many cores the debug build ends first.
 debug_tests() {
   after debug_build windows_build || return 1
-  CTEST_PARALLEL_LEVEL=$debug_parallel_level run_tests default -LE 'packages|machines'
+  CTEST_PARALLEL_LEVEL=$debug_parallel_level run_tests debug
 }
 
 # The Windows build's tests, under Wine.
@@ -175,12 +173,12 @@ windows_tests() {
 # The packages' tests, once both the packages and the debug build are there.
 package_tests() {
   after packages debug_build || return 1
-  run_tests default -L packages
+  run_tests packages
 }
 
 # The sanitizer's environment for each test is the build's own (cmake/sanitizer_tests.cmake).
 sanitizer_lane() {
-  cmake --preset asan -DTESSARAVINE_WARNINGS_AS_ERRORS=ON >/dev/null
+  cmake --preset asan >/dev/null
   cmake --build --preset asan || return 1
   CTEST_PARALLEL_LEVEL=$shared_parallel_level run_tests asan
 }
