@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Runs a test of the Windows program on a Wine seat of its own: wine_seat.sh COMMAND [ARGUMENTS...]
-# takes one of a few Wine prefixes in the build tree, each held by one test at a time, serves it on
-# an X server of its own (wine_run.sh --serve) unless an earlier test has, and runs the command with
-# DISPLAY and the prefix set for it, exiting with the command's status. Wine keeps one keyboard
-# focus per server: two programs under one server would take the keys from each other, so each
-# test that sends input needs a server to itself while it runs, and a few seats let such tests run
-# side by side. wine_seat.sh --start [PROGRAM SCREENSHOT_TOOL] serves every seat at once, before
-# the first test, and runs the Windows program there once, so that no test's deadline covers a
-# prefix's first boot nor its first program; wine_seat.sh --stop ends them after the last.
+# runs it on the seat that ctest gave the test (its resource wine_seats, one of the seats listed in
+# the build's wine_seats.json), a Wine prefix in the build tree, served on an X server of its own
+# (wine_run.sh --serve) unless an earlier test has, with DISPLAY and the prefix set for it, and
+# exits with the command's status. Wine keeps one keyboard focus per server: two programs under one
+# server would take the keys from each other, so each test that sends input needs a server to
+# itself while it runs, and a few seats let such tests run side by side. Run where ctest gives no
+# seat (a ctest run without the resource file), it waits for seat 1 to be free.
+# wine_seat.sh --start SEATS [PROGRAM SCREENSHOT_TOOL] serves every seat at once, before the first
+# test, and runs the Windows program there once, so that no test's deadline covers a prefix's first
+# boot nor its first program; wine_seat.sh --stop ends them after the last. The build's
 # TESSARAVINE_WINE_SEATS sets how many, 1 by default: with several, the first test on each seat
 # but one was seen to wait in vain for its window while the tests after it passed, at a time when
 # the test command could start these tests before the Windows program was built; more seats are
@@ -21,8 +23,6 @@ source "$root/scripts/common.sh"
 for argument in "$@"; do
   [ "$argument" = --gtest_list_tests ] && exec "$@"
 done
-seats=${TESSARAVINE_WINE_SEATS:-1}
-[ "$seats" -ge 1 ] || seats=1
 
 # Serves one seat's prefix and runs the program there once, to its first frame and Esc, through
 # the screenshot tool named: the first start in a new prefix has been seen to show no window where
@@ -41,9 +41,10 @@ serve_seat() {
 }
 
 if [ "${1:-}" = --start ]; then
+  seats=$2
   pids=()
   for ((seat = 1; seat <= seats; seat++)); do
-    serve_seat "$seat" "${2:-}" "${3:-}" &
+    serve_seat "$seat" "${3:-}" "${4:-}" &
     pids+=($!)
   done
   status=0
@@ -59,21 +60,16 @@ if [ "${1:-}" = --stop ]; then
   exit 0
 fi
 
-mkdir -p "$root/build"
-# The first free seat; when all are taken, one chosen by this process's id, waited for.
-seat=0
-for ((candidate = 1; candidate <= seats; candidate++)); do
-  exec 8>"$root/build/wine-seat-$candidate.lock"
-  if flock -n 8; then
-    seat=$candidate
-    break
-  fi
-  exec 8>&-
-done
-if [ "$seat" -eq 0 ]; then
-  seat=$(($$ % seats + 1))
-  exec 8>"$root/build/wine-seat-$seat.lock"
+# ctest's CTEST_RESOURCE_GROUP_0_WINE_SEATS reads "id:N,slots:1".
+seat=${CTEST_RESOURCE_GROUP_0_WINE_SEATS:-}
+if [ -n "$seat" ]; then
+  seat=${seat#id:}
+  seat=${seat%%,*}
+else
+  mkdir -p "$root/build"
+  exec 8>"$root/build/wine-seat-1.lock"
   flock 8
+  seat=1
 fi
 
 export TESSARAVINE_WINE_PREFIX=$root/build/wine-seat-$seat/prefix
