@@ -310,6 +310,26 @@ async function press(run, key, times = 1) {
   }
 }
 
+// Drags one finger to the right across an eighth of the canvas's shown width, from a quarter of
+// the way across and 200 CSS pixels down, in ten moves a frame apart. A drag across the whole
+// shown canvas turns the view as the mouse does across the whole window, 80 degrees, so this turns
+// it 10, at any size the canvas shows. Resolves to that shown width, in CSS pixels.
+async function dragEighthRight(run) {
+  const width = await run.page.evaluate(
+    () => document.getElementById('canvas').getBoundingClientRect().width,
+  );
+  const start = { x: Math.round(width / 4), y: 200 };
+  await run.page.touchStart([start]);
+  // The first motion only records where the cursor is, as the mouse's first does.
+  await run.page.touchMove([{ x: start.x + 1, y: start.y }]);
+  for (let step = 1; step <= 10; ++step) {
+    await run.page.touchMove([{ x: start.x + 1 + Math.round((step * width) / 80), y: start.y }]);
+    await frames(run.page, 1);
+  }
+  await run.page.touchEnd();
+  return width;
+}
+
 // Ends the program with Esc on the uncaptured page, as a user would, checks that it ended cleanly
 // (status 0, nothing printed but the lines expected, no error on the page) and leaves the page.
 async function endWithEsc(run, printed) {
@@ -338,6 +358,7 @@ module.exports = {
   clearColour,
   countDraws,
   coverage,
+  dragEighthRight,
   endWithEsc,
   endedWithMinusOne,
   endedWithZero,

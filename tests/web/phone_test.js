@@ -132,9 +132,7 @@ describe('on a phone', () => {
   });
 
   // As the mouse test's turn of 10 degrees to the right: the light cube's left side moves from
-  // x 579 of the window to about x 410, over a patch that was clear of it. A drag across the whole
-  // shown canvas turns as the mouse does across the whole window, 80 degrees, so an eighth of its
-  // width turns 10.
+  // x 579 of the window to about x 410, over a patch that was clear of it.
   it('a finger dragged to the right turns the view right', { skip: web.lacks.touch }, async () => {
     const run = await web.openPage(session, { viewport: phone });
     const page = run.page;
@@ -145,17 +143,7 @@ describe('on a phone', () => {
     };
     assert.ok((await patchShare()) < 0.05);
 
-    const shownWidth = () => document.getElementById('canvas').getBoundingClientRect().width;
-    const width = await page.evaluate(shownWidth);
-    const start = { x: Math.round(width / 4), y: 200 };
-    await page.touchStart([start]);
-    // The first motion only records where the cursor is, as the mouse's first does.
-    await page.touchMove([{ x: start.x + 1, y: start.y }]);
-    for (let step = 1; step <= 10; ++step) {
-      await page.touchMove([{ x: start.x + 1 + Math.round((step * width) / 80), y: start.y }]);
-      await web.frames(page, 1);
-    }
-    await page.touchEnd();
+    const width = await web.dragEighthRight(run);
     assert.ok((await patchShare()) > 0.95);
 
     // Two fingers on the canvas zoom the view, never the page.

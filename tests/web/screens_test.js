@@ -172,19 +172,8 @@ describe('every screen', () => {
     for (const scale of [1, 3]) {
       const viewport = { width: 390, height: 844, touch: true, scale };
       const run = await web.openPage(session, { viewport });
-      const page = run.page;
       await web.press(run, 'r', 3);
-      const shownWidth = () => document.getElementById('canvas').getBoundingClientRect().width;
-      const width = await page.evaluate(shownWidth);
-      const start = { x: Math.round(width / 4), y: 200 };
-      await page.touchStart([start]);
-      // The first motion only records where the cursor is, as the mouse's first does.
-      await page.touchMove([{ x: start.x + 1, y: start.y }]);
-      for (let step = 1; step <= 10; ++step) {
-        await page.touchMove([{ x: start.x + 1 + Math.round((step * width) / 80), y: start.y }]);
-        await web.frames(page, 1);
-      }
-      await page.touchEnd();
+      await web.dragEighthRight(run);
       turned.push(lightCubeInWindow(await web.settled(run)));
       await web.endWithEsc(run, [session.version]);
     }
