@@ -1,9 +1,12 @@
 #include "screenshot.h"
 
+#include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
 #include <cstdlib>
+
+#include "gpu/image_file.h"
 
 bool near(Rgb a, Rgb b, int within) {
     return std::abs(a.r - b.r) <= within && std::abs(a.g - b.g) <= within &&
@@ -38,4 +41,19 @@ double Screenshot::shareNear(int x0, int y0, int x1, int y1, Rgb colour, int tol
 
 bool Screenshot::savePng(const std::string& path) const {
     return stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3) != 0;
+}
+
+Screenshot readPng(const std::string& path) {
+    Screenshot shot;
+    std::vector<unsigned char> file = readImageForDecoder(path.c_str());
+    int channels = 0;
+    unsigned char* pixels = file.empty()
+                                ? nullptr
+                                : stbi_load_from_memory(file.data(), static_cast<int>(file.size()),
+                                                        &shot.width, &shot.height, &channels, 3);
+    if (pixels != nullptr) {
+        shot.rgb.assign(pixels, pixels + static_cast<std::size_t>(shot.width) * shot.height * 3);
+    }
+    stbi_image_free(pixels);
+    return shot;
 }

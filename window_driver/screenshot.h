@@ -1,4 +1,4 @@
-// Pixels read back from a window or a framebuffer, and their colours compared within a tolerance.
+// Pixels of a window, a framebuffer or a PNG, and their colours compared within a tolerance.
 #pragma once
 
 #include <ostream>
@@ -25,3 +25,8 @@ struct Screenshot {
     double shareNear(int x0, int y0, int x1, int y1, Rgb colour, int tolerance) const;
     bool savePng(const std::string& path) const;
 };
+
+// The PNG at path in three channels (grey spread to all three, alpha dropped), row 0 at the top
+// unless flipImagesOnLoad has turned the decoder's flip on in this process; 0 x 0 with no pixels
+// when the file cannot be read or decoded.
+Screenshot readPng(const std::string& path);

@@ -2,7 +2,6 @@
 // program's window, all different from each other, the light cube in the two mode-4 ones only.
 // They are compared with each other and with the scene's colours, never with the committed ones.
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,17 +17,6 @@ namespace {
 const char* const pictureNames[] = {"quads_mode1", "quads_mode2", "quads_mode3",
                                     "quads_mode4", "cubes_mode1", "cubes_mode2",
                                     "cubes_mode3", "cubes_mode4", "wireframe"};
-
-Screenshot loadPicture(const std::filesystem::path& path) {
-    Screenshot shot;
-    int channels = 0;
-    unsigned char* pixels = stbi_load(path.c_str(), &shot.width, &shot.height, &channels, 3);
-    if (pixels != nullptr) {
-        shot.rgb.assign(pixels, pixels + static_cast<std::size_t>(shot.width) * shot.height * 3);
-    }
-    stbi_image_free(pixels);
-    return shot;
-}
 
 double shareOfPixelsThatDiffer(const Screenshot& a, const Screenshot& b) {
     std::size_t differing = 0;
@@ -56,7 +44,7 @@ TEST(PicturesScript, SavesNineDifferentPicturesOfTheProgramsWindow) {
 
     std::vector<Screenshot> pictures;
     for (const char* name : pictureNames) {
-        Screenshot shot = loadPicture(folder / (std::string(name) + ".png"));
+        Screenshot shot = readPng((folder / (std::string(name) + ".png")).string());
         EXPECT_EQ(shot.width, 800) << name;
         EXPECT_EQ(shot.height, 600) << name;
         pictures.push_back(shot);

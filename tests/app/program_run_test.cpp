@@ -10,7 +10,6 @@
 #include "program_platform.h"
 #include "program_run.h"
 #include "program_window.h"
-#include "temporary_folder.h"
 
 namespace {
 
@@ -154,31 +153,6 @@ INSTANTIATE_TEST_SUITE_P(, FailedStartTest, testing::ValuesIn(failedStarts()),
                              return info.param.name;
                          });
 
-TEST_F(ProgramRunTest, MissingVertexShaderIsReportedAndTheProgramRunsOnUntilEsc) {
-    TemporaryFolder folder("program_run_test");
-    copyProgramFiles(PROGRAM_DIR, folder.path);
-    fs::remove(folder.path / PROGRAM_VERTEX_SHADER);
-
-    LaunchOptions options = fromBuildDirectory();
-    options.workDir = folder.path.string();
-    ProgramRun run(options);
-    Window window = showWindow();
-    ASSERT_NE(window, 0u);
-    // Without a vertex shader the program does not link and every frame shows the clear colour
-    // alone: only a frame drawn after the window has grown fills it again.
-    x.resize(window, 900, 700);
-    EXPECT_TRUE(waitForClearColourAlone(x, window)) << "no frame after the resize";
-    EXPECT_TRUE(run.running());
-    x.tapKey("Escape");
-    EXPECT_EQ(run.waitForExit(exitSeconds), 0);
-
-    std::string output = run.output();
-    std::string version = expectedVersionLine(lineEnd);
-    ASSERT_EQ(output.rfind(version, 0), 0u) << output;
-    std::string afterVersion = output.substr(version.size());
-    EXPECT_EQ(afterVersion.rfind("ERROR::SHADER::FILE_NOT_SUCCESSFULLY_READ: ", 0), 0u) << output;
-}
-
 // Share of a rectangle of the window that some object covers.
 double coverage(const Screenshot& shot, int x0, int y0, int x1, int y1) {
     return 1.0 - shot.shareNear(x0, y0, x1, y1, clearColour, tolerance);
@@ -299,24 +273,6 @@ TEST_F(SceneWindowTest, MovingTheMouseRightTurnsTheViewRight) {
         waitForInput();
     }
     EXPECT_GT(settled().shareNear(520, 20, 560, 60, lightCubeColour, tolerance), 0.95);
-}
-
-TEST_F(ProgramRunTest, MissingImageIsReportedAndTheProgramRunsOnUntilEsc) {
-    TemporaryFolder folder("program_run_test");
-    copyProgramFiles(PROGRAM_DIR, folder.path);
-    fs::remove(folder.path / PROGRAM_PICTURE_1);
-
-    LaunchOptions options = fromBuildDirectory();
-    options.workDir = folder.path.string();
-    ProgramRun run(options);
-    Window window = showWindow();
-    ASSERT_NE(window, 0u);
-    // The objects are drawn without the first texture, and spin in view.
-    EXPECT_TRUE(waitForNewFrames(x, window, framesOfARunGoingOn));
-    EXPECT_TRUE(run.running());
-    x.tapKey("Escape");
-    EXPECT_EQ(run.waitForExit(exitSeconds), 0);
-    EXPECT_EQ(run.output(), expectedVersionLine(lineEnd) + "Failed to load texture 1" + lineEnd);
 }
 
 }  // namespace

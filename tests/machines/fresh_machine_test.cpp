@@ -1,7 +1,6 @@
 // The screenshots that the run command and the page's saved in a fresh root: each the program's
 // first frames at the window's size, the ten quads of mode 1 on the clear colour.
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <string>
 
@@ -10,22 +9,11 @@
 
 namespace {
 
-Screenshot loadPicture(const std::string& path) {
-    Screenshot shot;
-    int channels = 0;
-    unsigned char* pixels = stbi_load(path.c_str(), &shot.width, &shot.height, &channels, 3);
-    if (pixels != nullptr) {
-        shot.rgb.assign(pixels, pixels + static_cast<std::size_t>(shot.width) * shot.height * 3);
-    }
-    stbi_image_free(pixels);
-    return shot;
-}
-
 class FreshMachinePicture : public testing::TestWithParam<const char*> {};
 
 TEST_P(FreshMachinePicture, ShowsTheSceneOnTheClearColour) {
     std::string path = std::string(FRESH_MACHINE_RESULTS) + "/" + GetParam();
-    Screenshot shot = loadPicture(path);
+    Screenshot shot = readPng(path);
     ASSERT_EQ(shot.width, 800) << path << " (0: no picture could be read)";
     ASSERT_EQ(shot.height, 600) << path;
     EXPECT_GT(shot.shareNear(0, 0, 40, 30, clearColour, screenTolerance), 0.99)

@@ -3,13 +3,11 @@
 // browser driver by
 // web_zip_test.sh, with the WebGL 2 version that Chromium reports for a context of its own.
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <fstream>
 #include <sstream>
 #include <string>
 
-#include "gpu/image_file.h"
 #include "scene_colours.h"
 #include "screenshot.h"
 
@@ -21,21 +19,6 @@ constexpr int canvasTop = 0;
 constexpr int canvasWidth = 800;
 constexpr int canvasHeight = 600;
 
-Screenshot loadPng(const char* path) {
-    Screenshot shot;
-    std::vector<unsigned char> file = readImageForDecoder(path);
-    int channels = 0;
-    unsigned char* pixels = file.empty()
-                                ? nullptr
-                                : stbi_load_from_memory(file.data(), static_cast<int>(file.size()),
-                                                        &shot.width, &shot.height, &channels, 3);
-    if (pixels != nullptr) {
-        shot.rgb.assign(pixels, pixels + static_cast<std::size_t>(shot.width) * shot.height * 3);
-    }
-    stbi_image_free(pixels);
-    return shot;
-}
-
 std::string readText(const char* path) {
     std::ifstream file(path);
     std::ostringstream text;
@@ -44,7 +27,7 @@ std::string readText(const char* path) {
 }
 
 TEST(WebPage, ShowsTheSceneOnTheClearColour) {
-    Screenshot shot = loadPng(WEB_PAGE_PICTURE);
+    Screenshot shot = readPng(WEB_PAGE_PICTURE);
     ASSERT_TRUE(shot.width >= canvasLeft + canvasWidth && shot.height >= canvasTop + canvasHeight)
         << "the picture at " << WEB_PAGE_PICTURE << " is " << shot.width << " x " << shot.height
         << " pixels (0 x 0: none could be read), too small for the whole canvas";
