@@ -120,7 +120,6 @@ report_skipped_tests() {
 }
 
 windows_build() {
-  build_windows_test_dependencies
   cmake --preset windows-cross >/dev/null
   cmake --build --preset windows-cross
 }
