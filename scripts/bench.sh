@@ -47,7 +47,6 @@ measure_frame_ratio() {
 if [ "${1:-}" = --windows ]; then
   source scripts/windows.sh
   install_missing_packages "${running_packages[@]}" "${bench_packages[@]}" "${windows_packages[@]}"
-  build_windows_dependencies
   cmake --preset windows-release >/dev/null
   cmake --build --preset windows-release --target Tessaravine_Colors
   cmake --preset bench -DTESSARAVINE_BUILD_TOOLS=ON >/dev/null

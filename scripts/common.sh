@@ -134,15 +134,6 @@ on_exit() {
   exit_handlers=("$1" "${exit_handlers[@]}")
 }
 
-# Copies headers, each into the include folder of a dependency prefix: copy_headers FOLDER FILE...
-# Each copy keeps its header's time, so that a build configured again rebuilds nothing for it.
-copy_headers() {
-  local folder=$1
-  shift
-  mkdir -p "$folder"
-  cp -r --preserve=timestamps "$@" "$folder/"
-}
-
 # Starts Xvfb on a free display and exports DISPLAY; the server ends with this shell. It must not
 # reset when its last client leaves: a test connecting during the reset would be refused. Each
 # call starts a server of its own.

@@ -7,7 +7,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
-source scripts/windows.sh
 source scripts/web.sh
 
 # Beyond what each build needs: dpkg-shlibdeps, which finds the Debian package's dependencies,
@@ -61,7 +60,6 @@ build_flag() {
 }
 prefix_map="\"-ffile-prefix-map=$PWD=.\""
 
-build_windows_dependencies
 cmake --preset windows-release >/dev/null
 pack windows-release '*-win64.zip'
 order_zip '*-win64.zip'
