@@ -10,7 +10,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
 source scripts/web.sh
-source scripts/windows.sh
 
 install_missing_packages "${running_packages[@]}" "${windows_packages[@]}" "${test_packages[@]}" \
   "${web_packages[@]}" "${web_test_packages[@]}"
