@@ -4,16 +4,18 @@
 // (Debian's zopfli), which must be on the PATH.
 #include <fcntl.h>
 #include <stb_image_write.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
+
+#include "child_process.h"
 
 namespace {
 
@@ -185,22 +187,18 @@ std::pair<Colour, double> shadeEmblem(double x, double y) {
 // Runs the recompressor named first in arguments, found on the PATH, with its chatter on standard
 // output silenced; true when it exits with status 0.
 bool recompress(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
+    ChildStart start;
+    start.arguments = arguments;
+    start.searchPath = true;
+    start.outputFd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ChildProcess recompressor = startChild(start);
+    if (start.outputFd >= 0) {
+        close(start.outputFd);
     }
-    argv.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        int quiet = open("/dev/null", O_WRONLY);
-        dup2(quiet, STDOUT_FILENO);
-        execvp(argv[0], argv.data());
-        std::perror(argv[0]);
-        _exit(127);
+    if (recompressor.failedCall == "exec") {
+        std::cerr << arguments[0] << ": " << std::strerror(recompressor.error) << '\n';
     }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
+    if (waitForChild(recompressor).status != 0) {
         std::cerr << "draw_pictures: " << arguments[0] << " failed\n";
         return false;
     }

@@ -1,41 +1,37 @@
 #include "private_display.h"
 
 #include <X11/Xlib.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
 constexpr double startSeconds = 20.0;
 
-// Starts a program with its arguments, its output going to the file descriptor given; -1 when
-// fork fails. A test process that dies takes the program with it. Libraries preloaded into the
-// test, such as the sanitizer runtime, are not the program's.
-pid_t startProgram(const char* const* arguments, int outputFd, int keepFd) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        unsetenv("LD_PRELOAD");
-        dup2(outputFd, STDOUT_FILENO);
-        dup2(outputFd, STDERR_FILENO);
-        for (int fd = 3; fd < 1024; ++fd) {
-            if (fd != keepFd) {
-                close(fd);
-            }
-        }
-        execvp(arguments[0], const_cast<char* const*>(arguments));
-        _exit(127);
-    }
-    return pid;
+// Starts a program with its arguments, found on the PATH, its output going to the file
+// descriptor given and no other descriptor of the test's but keepFd open in it. A test process
+// that dies takes the program with it. Libraries preloaded into the test, such as the sanitizer
+// runtime, are not the program's.
+ChildProcess startProgram(std::vector<std::string> arguments, int outputFd, int keepFd) {
+    ChildStart start;
+    start.arguments = std::move(arguments);
+    start.searchPath = true;
+    start.environment = environmentWith({}, {"LD_PRELOAD"});
+    start.outputFd = outputFd;
+    start.errorFd = outputFd;
+    start.closeOtherDescriptors = true;
+    start.keptFd = keepFd;
+    start.diesWithParent = true;
+    return startChild(start);
 }
 
 // What a program wrote to the file, for the reason of its failure.
@@ -50,24 +46,20 @@ std::string writtenTo(int fd) {
     return text.empty() ? "" : "; it said: " + text;
 }
 
-void stop(pid_t pid) {
-    if (pid > 0) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
+const char* const notInstalled = "it could not be started (is it installed?)";
+
+std::string startText(const ChildProcess& program) {
+    return program.failedCall == "exec"
+               ? notInstalled
+               : program.failedCall + " failed: " + std::strerror(program.error);
 }
 
-bool exited(pid_t pid, int& status) {
-    return waitpid(pid, &status, WNOHANG) == pid;
-}
-
-std::string exitText(int status) {
-    if (WIFEXITED(status)) {
-        return WEXITSTATUS(status) == 127
-                   ? "it could not be started (is it installed?)"
-                   : "it exited with status " + std::to_string(WEXITSTATUS(status));
+std::string exitText(const ChildExit& ended) {
+    if (ended.signal == 0) {
+        return ended.status == 127 ? notInstalled
+                                   : "it exited with status " + std::to_string(ended.status);
     }
-    return std::string("it was ended by signal ") + strsignal(WTERMSIG(status));
+    return std::string("it was ended by signal ") + strsignal(ended.signal);
 }
 
 bool windowManagerRuns(Display* display) {
@@ -99,12 +91,11 @@ PrivateDisplay::PrivateDisplay(const std::string& windowManager) {
         return;
     }
     unlink(outputPath);
-    std::string fd = std::to_string(numberPipe[1]);
     // It must not reset when its last client leaves: a test connecting during the reset would be
     // refused.
-    const char* server[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen",  "0",
-                            "1280x1024x24", "-nolisten",  "tcp",      "-noreset", nullptr};
-    server_ = startProgram(server, outputFd, numberPipe[1]);
+    server_ = startProgram({"Xvfb", "-displayfd", std::to_string(numberPipe[1]), "-screen", "0",
+                            "1280x1024x24", "-nolisten", "tcp", "-noreset"},
+                           outputFd, numberPipe[1]);
     close(numberPipe[1]);
     std::string number;
     char c = 0;
@@ -112,22 +103,17 @@ PrivateDisplay::PrivateDisplay(const std::string& windowManager) {
         number += c;
     }
     close(numberPipe[0]);
-    int status = 0;
     // The number's pipe closes as the server ends: give its exit a moment to be seen.
-    bool ended = false;
-    for (int wait = 0; server_ > 0 && number.empty() && !ended && wait < 100; ++wait) {
-        ended = exited(server_, status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::optional<ChildExit> ended;
+    if (server_.pid > 0 && number.empty()) {
+        ended = waitForChild(server_, 1.0);
     }
-    if (server_ < 0 || number.empty()) {
+    if (number.empty()) {
         error_ = "Xvfb did not start: ";
-        error_ += server_ < 0 ? std::string("fork failed: ") + std::strerror(errno)
-                  : ended     ? exitText(status) + writtenTo(outputFd)
-                              : "it gave no display number" + writtenTo(outputFd);
-        if (!ended) {
-            stop(server_);
-        }
-        server_ = -1;
+        error_ += !server_.failedCall.empty() ? startText(server_)
+                  : ended                     ? exitText(*ended) + writtenTo(outputFd)
+                                              : "it gave no display number" + writtenTo(outputFd);
+        endChild(server_, SIGTERM);
         close(outputFd);
         return;
     }
@@ -143,15 +129,15 @@ PrivateDisplay::PrivateDisplay(const std::string& windowManager) {
         close(outputFd);
         return;
     }
-    std::string displayVariable = "DISPLAY=" + name_;
-    const char* manager[] = {"env", displayVariable.c_str(), windowManager.c_str(), nullptr};
-    windowManager_ = startProgram(manager, outputFd, -1);
+    windowManager_ = startProgram({"env", "DISPLAY=" + name_, windowManager}, outputFd, -1);
+    if (!windowManager_.failedCall.empty()) {
+        error_ = windowManager + " on " + name_ + " did not start: " + startText(windowManager_);
+    }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(startSeconds);
-    while (!windowManagerRuns(display)) {
-        if (exited(windowManager_, status)) {
-            error_ = windowManager + " on " + name_ + " ended: " + exitText(status) +
+    while (error_.empty() && !windowManagerRuns(display)) {
+        if (std::optional<ChildExit> managerEnded = waitForChild(windowManager_, 0.0)) {
+            error_ = windowManager + " on " + name_ + " ended: " + exitText(*managerEnded) +
                      writtenTo(outputFd);
-            windowManager_ = -1;
             break;
         }
         if (std::chrono::steady_clock::now() > deadline) {
@@ -166,6 +152,6 @@ PrivateDisplay::PrivateDisplay(const std::string& windowManager) {
 }
 
 PrivateDisplay::~PrivateDisplay() {
-    stop(windowManager_);
-    stop(server_);
+    endChild(windowManager_, SIGTERM);
+    endChild(server_, SIGTERM);
 }

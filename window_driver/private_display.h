@@ -1,9 +1,9 @@
 // An X server of a test's own, so that its windows and injected input reach no one else's display.
 #pragma once
 
-#include <sys/types.h>
-
 #include <string>
+
+#include "child_process.h"
 
 // Xvfb started on a free display number, optionally with a window manager on it, both ended by
 // the destructor. error() is empty unless one of them failed to start, and then says which and
@@ -25,6 +25,6 @@ class PrivateDisplay {
   private:
     std::string name_;
     std::string error_;
-    pid_t server_ = -1;
-    pid_t windowManager_ = -1;
+    ChildProcess server_;
+    ChildProcess windowManager_;
 };

@@ -1,19 +1,14 @@
 #include "program_run.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
-#include <thread>
 
 std::string preloadAfterCurrent(const std::string& library) {
     const char* current = std::getenv("LD_PRELOAD");
@@ -25,14 +20,15 @@ std::string preloadAfterCurrent(const std::string& library) {
 
 namespace {
 
-// Writes "program_run: what subject: the reason errno gives" to standard error, with nothing but
-// write, as a child between fork and exec may.
-void reportFailure(const char* what, const char* subject) {
-    const char* reason = std::strerror(errno);
-    for (const char* part : {"program_run: ", what, " ", subject, ": ", reason, "\n"}) {
-        ssize_t ignored = write(STDERR_FILENO, part, std::strlen(part));
-        static_cast<void>(ignored);
+// The value of the variable in an environment of NAME=value entries; empty without one.
+std::string valueIn(const std::vector<std::string>& environment, const std::string& name) {
+    std::string prefix = name + "=";
+    for (const std::string& entry : environment) {
+        if (entry.compare(0, prefix.size(), prefix) == 0) {
+            return entry.substr(prefix.size());
+        }
     }
+    return "";
 }
 
 }  // namespace
@@ -54,81 +50,68 @@ ProgramRun::ProgramRun(const LaunchOptions& options) {
     }
     outputPath_ = path;
     errorPath_ = errorPath;
-    pid_ = fork();
-    if (pid_ < 0) {
-        startFailure_ = std::string("program_run: fork failed: ") + std::strerror(errno) + "\n";
-        exitStatus_ = 127;
+    ChildStart start;
+    start.environment = environmentWith(options.setEnv, options.unsetEnv);
+    // The launcher is the one the run's own environment names.
+    std::string launcher = valueIn(*start.environment, programLauncherVariable);
+    start.arguments = {options.executable};
+    if (!launcher.empty()) {
+        start.arguments.insert(start.arguments.begin(), launcher);
     }
-    if (pid_ == 0) {
-        // A test process that dies must not leave its program running on the X server.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        dup2(outputFd, STDOUT_FILENO);
-        close(outputFd);
-        dup2(errorFd, STDERR_FILENO);
-        close(errorFd);
-        for (const auto& [name, value] : options.setEnv) {
-            setenv(name.c_str(), value.c_str(), 1);
-        }
-        for (const auto& name : options.unsetEnv) {
-            unsetenv(name.c_str());
-        }
-        // A start that fails says why on the run's standard error, where a test shows it, and
-        // ends with the status a shell gives a command it cannot run.
-        if (chdir(options.workDir.c_str()) != 0) {
-            reportFailure("chdir to", options.workDir.c_str());
-            _exit(127);
-        }
-        const char* launcher = std::getenv(programLauncherVariable);
-        if (launcher != nullptr && *launcher != '\0') {
-            execl(launcher, launcher, options.executable.c_str(), static_cast<char*>(nullptr));
-            reportFailure("exec of the launcher", launcher);
-        } else {
-            execl(options.executable.c_str(), options.executable.c_str(),
-                  static_cast<char*>(nullptr));
-            reportFailure("exec of", options.executable.c_str());
-        }
-        _exit(127);
-    }
+    start.workDir = options.workDir;
+    start.outputFd = outputFd;
+    start.errorFd = errorFd;
+    // A test process that dies must not leave its program running on the X server.
+    start.diesWithParent = true;
+    child_ = startChild(start);
     close(outputFd);
     close(errorFd);
+    // A start that fails says why before the run's standard error, where a test shows it, and ends
+    // with the status a shell gives a command it cannot run.
+    if (!child_.failedCall.empty()) {
+        std::string call = child_.failedCall;
+        if (call == "chdir") {
+            call += " to " + options.workDir;
+        } else if (call == "exec") {
+            call += launcher.empty() ? " of " + options.executable : " of the launcher " + launcher;
+        } else {
+            call += " failed";
+        }
+        startFailure_ = "program_run: " + call + ": " + std::strerror(child_.error) + "\n";
+        exitStatus_ = 127;
+    }
 }
 
 ProgramRun::~ProgramRun() {
-    if (pid_ > 0) {
-        kill(pid_, SIGKILL);
-        collectExit(0);
-    }
+    endChild(child_, SIGKILL);
     unlink(outputPath_.c_str());
     unlink(errorPath_.c_str());
 }
 
-bool ProgramRun::collectExit(int waitOptions) {
-    int status = 0;
-    rusage usage{};
-    if (pid_ > 0 && wait4(pid_, &status, waitOptions, &usage) == pid_) {
-        exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        peakResidentKilobytes_ = usage.ru_maxrss;
-        pid_ = -1;
+void ProgramRun::keepExit(const ChildExit& ended) {
+    exitStatus_ = ended.signal != 0 ? 128 + ended.signal : ended.status;
+    peakResidentKilobytes_ = ended.peakResidentKilobytes;
+}
+
+bool ProgramRun::collectExit(double seconds) {
+    if (child_.pid > 0) {
+        if (std::optional<ChildExit> ended = waitForChild(child_, seconds)) {
+            keepExit(*ended);
+        }
     }
-    return pid_ <= 0;
+    return child_.pid <= 0;
 }
 
 int ProgramRun::waitForExit(double seconds) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!collectExit(WNOHANG)) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid_, SIGKILL);
-            collectExit(0);
-            exitStatus_ = -1;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!collectExit(seconds)) {
+        keepExit(endChild(child_, SIGKILL));
+        exitStatus_ = -1;
     }
     return exitStatus_;
 }
 
 bool ProgramRun::running() {
-    return !collectExit(WNOHANG);
+    return !collectExit(0.0);
 }
 
 namespace {

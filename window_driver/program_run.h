@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "child_process.h"
+
 struct LaunchOptions {
     std::string executable;
     std::string workDir;
@@ -38,21 +40,24 @@ class ProgramRun {
     // failed, if it did.
     std::string errors() const;
     // The process id while the program runs, -1 once it has been reaped.
-    pid_t pid() const { return pid_; }
+    pid_t pid() const { return child_.pid; }
     // The largest resident size the program reached, in kilobytes, once it has been reaped.
     long peakResidentKilobytes() const { return peakResidentKilobytes_; }
 
   private:
-    // Reaps the program if it has ended (waitOptions WNOHANG) or once it ends (0), keeping its
-    // exit status; true when it is no longer running.
-    bool collectExit(int waitOptions);
+    // Reaps the program if it ends within seconds (0: if it has ended), keeping its exit status;
+    // true when it is no longer running.
+    bool collectExit(double seconds);
+    // Keeps the status as a shell gives it: 128 and the signal's number for a run a signal ended.
+    void keepExit(const ChildExit& ended);
 
-    pid_t pid_ = -1;
+    ChildProcess child_;
     int exitStatus_ = -1;
     long peakResidentKilobytes_ = -1;
     std::string outputPath_;
     std::string errorPath_;
-    // Why no process could be started for the run: its output files or the fork failed.
+    // Why no process could be started for the run: its output files could not be made, or a call
+    // of the start failed.
     std::string startFailure_;
 };
 

@@ -3,9 +3,7 @@
 #include <fcntl.h>
 #include <linux/input-event-codes.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/mman.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
@@ -21,6 +19,7 @@
 #include <map>
 #include <sstream>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
@@ -175,25 +174,27 @@ WaylandSession::WaylandSession(double scale, bool pointerLock) {
     environment.push_back("XDG_RUNTIME_DIR=" + runtimeDir_);
     environment.insert(environment.end(), std::begin(compositorEnvironment),
                        std::end(compositorEnvironment));
-    std::vector<char*> envp;
-    for (std::string& entry : environment) {
-        envp.push_back(entry.data());
-    }
-    envp.push_back(nullptr);
     std::string log = runtimeDir_ + "/sway.log";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    char sway[] = "sway";
-    char configFlag[] = "-c";
-    char* argv[] = {sway, configFlag, config.data(), nullptr};
-    int spawned = posix_spawnp(&compositor_, "sway", &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        compositor_ = -1;
-        failure_ = std::string("sway could not be started: ") + std::strerror(spawned);
+    ChildStart start;
+    start.arguments = {"sway", "-c", config};
+    start.searchPath = true;
+    start.environment = std::move(environment);
+    start.inputFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    start.outputFd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    start.errorFd = start.outputFd;
+    bool opened = start.inputFd >= 0 && start.outputFd >= 0;
+    int openError = errno;
+    if (opened) {
+        compositor_ = startChild(start);
+    }
+    for (int fd : {start.inputFd, start.outputFd}) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    if (compositor_.pid < 0) {
+        failure_ = std::string("sway could not be started: ") +
+                   std::strerror(opened ? compositor_.error : openError);
         return;
     }
 
@@ -208,9 +209,7 @@ WaylandSession::WaylandSession(double scale, bool pointerLock) {
                 ipcSocket_ = entry.path().string();
             }
         }
-        int status = 0;
-        if (waitpid(compositor_, &status, WNOHANG) == compositor_) {
-            compositor_ = -1;
+        if (waitForChild(compositor_, 0.0)) {
             std::ostringstream said;
             said << std::ifstream(log).rdbuf();
             failure_ = "sway ended as it started; it said:\n" + said.str();
@@ -270,10 +269,7 @@ WaylandSession::~WaylandSession() {
     if (display_ != nullptr) {
         wl_display_disconnect(display_);
     }
-    if (compositor_ > 0) {
-        kill(compositor_, SIGTERM);
-        waitpid(compositor_, nullptr, 0);
-    }
+    endChild(compositor_, SIGTERM);
     if (!runtimeDir_.empty()) {
         std::error_code ignored;
         fs::remove_all(runtimeDir_, ignored);

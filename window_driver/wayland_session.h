@@ -2,10 +2,9 @@
 // of its windows.
 #pragma once
 
-#include <sys/types.h>
-
 #include <string>
 
+#include "child_process.h"
 #include "program_run.h"
 #include "screenshot.h"
 
@@ -87,7 +86,7 @@ class WaylandSession {
     std::string waylandDisplay_;
     std::string ipcSocket_;
     std::string failure_;
-    pid_t compositor_ = -1;
+    ChildProcess compositor_;
     wl_display* display_ = nullptr;
     wl_registry* registry_ = nullptr;
     wl_seat* seat_ = nullptr;

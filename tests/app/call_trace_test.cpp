@@ -1,14 +1,11 @@
 // The real program run under apitrace: every GL call it makes, read back from the recorded trace,
 // in the documented order of start-up, frame and shutdown.
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
@@ -20,11 +17,10 @@
 #include <gtest/gtest.h>
 
 #include "build_library_preload.h"
+#include "child_process.h"
 #include "program_run.h"
 #include "program_window.h"
 #include "temporary_folder.h"
-
-extern char** environ;
 
 namespace {
 
@@ -315,33 +311,16 @@ struct RecordedRun {
 // given -v. The dump is a tool of the test, not under it, so it runs without the preloads of a
 // sanitizer run, whose leak check would judge the tool.
 int dumpTrace(const fs::path& tracePath, const fs::path& dumpPath) {
-    std::vector<std::string> args = {apitrace, "dump", "-v", "--multiline=no", tracePath.string()};
-    std::vector<char*> argv;
-    for (std::string& arg : args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        if (std::strncmp(*entry, "LD_PRELOAD=", std::strlen("LD_PRELOAD=")) != 0) {
-            envp.push_back(*entry);
-        }
-    }
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, dumpPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = -1;
-    int spawned = posix_spawn(&pid, apitrace, &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
+    ChildStart start;
+    start.arguments = {apitrace, "dump", "-v", "--multiline=no", tracePath.string()};
+    start.environment = environmentWith({}, {"LD_PRELOAD"});
+    start.outputFd = open(dumpPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (start.outputFd < 0) {
         return -1;
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ChildProcess dump = startChild(start);
+    close(start.outputFd);
+    return waitForChild(dump).status;
 }
 
 // Splits the calls from the depth test on at every buffer swap. The first piece holds the

@@ -2,8 +2,6 @@
 // pictures' texels, and the test images they write are the committed fixtures.
 #include <gtest/gtest.h>
 #include <stb_image.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "gpu/image_file.h"
 #include "temporary_folder.h"
 
@@ -21,21 +20,10 @@ namespace fs = std::filesystem;
 
 // Runs the tool with its arguments; its exit status, or -1 when it could not start or was killed.
 int runTool(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
+    ChildStart start;
+    start.arguments = arguments;
+    ChildProcess tool = startChild(start);
+    return waitForChild(tool).status;
 }
 
 std::string fileBytes(const fs::path& path) {
