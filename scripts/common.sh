@@ -134,36 +134,20 @@ on_exit() {
   exit_handlers=("$1" "${exit_handlers[@]}")
 }
 
-# Starts Xvfb on a free display and exports DISPLAY; the server ends with this shell. It must not
-# reset when its last client leaves: a test connecting during the reset would be refused. Each
-# call starts a server of its own.
+# What starts the scripts' X servers, by a path that holds whichever folder a caller moves to.
+private_display_launcher=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/private_display.sh
+
+# Starts Xvfb on a free display (private_display.sh) and exports DISPLAY; the server ends with this
+# shell. Each call starts a server of its own.
 start_private_display() {
-  local number_file log
-  number_file=$(mktemp)
-  log=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$number_file" >"$log" 2>&1 &
-  local server=$!
-  on_exit "kill $server 2>/dev/null; rm -f $(printf '%q' "$log")"
-  # Xvfb writes the number once it accepts connections; a busy machine may take seconds.
-  for _ in $(seq 300); do
-    [ -s "$number_file" ] && break
-    kill -0 "$server" 2>/dev/null || break
-    sleep 0.1
-  done
-  if [ ! -s "$number_file" ]; then
-    local why="it named no display within 30 s"
-    kill -0 "$server" 2>/dev/null || why="it ended"
-    echo "Xvfb did not start a private display: $why. What it said:" >&2
-    cat "$log" >&2
-    rm -f "$number_file"
-    return 1
-  fi
-  DISPLAY=":$(tr -d '[:space:]' <"$number_file")"
+  local started server
+  started=$(bash "$private_display_launcher" --detach) || return 1
+  read -r DISPLAY server <<<"$started"
+  on_exit "kill $server 2>/dev/null"
   export DISPLAY
   # A GLFW that speaks Wayland takes the caller's Wayland session before any X server: what starts
   # here must open on this server alone.
   unset WAYLAND_DISPLAY
-  rm -f "$number_file"
 }
 
 # Points DISPLAY at the display that tests and tools open their windows on and send input to: a

@@ -56,69 +56,31 @@ stop_server() {
   "$wineserver" -w 2>/dev/null || true
 }
 
-# The served prefix's X server: its display number and process id, one line.
+# The served prefix's X server and its window manager, as private_display.sh --detach names them:
+# the display, then the process ids of the server and of openbox, one line.
 display_file=$WINEPREFIX.display
 
-# Waits up to 30 s, while the process named first runs, until the command after it succeeds;
-# fails if it never does.
-wait_while_running() {
-  local process=$1
-  shift
-  for _ in $(seq 300); do
-    "$@" && return 0
-    kill -0 "$process" 2>/dev/null || break
-    sleep 0.1
-  done
-  "$@"
-}
-
-# Starts Xvfb for the served prefix, detached from this script so that it outlives it, and
-# records it; fails, with what Xvfb said, when it names no display.
+# Starts Xvfb for the served prefix, managed by openbox, detached from this script so that they
+# outlive it, and records them; fails, with what went wrong, when either does not start. A desktop
+# has a window manager, and Wine 10 counts on one: the GL surface of a window that none manages
+# keeps its first size when the window is resized.
 start_display() {
-  local number_file=$WINEPREFIX.display-number log=$WINEPREFIX.display-log
-  rm -f "$number_file"
-  setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$number_file" \
-    </dev/null >"$log" 2>&1 9>&- &
-  local server=$!
-  if ! wait_while_running "$server" test -s "$number_file"; then
-    echo "wine_run.sh: Xvfb did not start a display for the Wine server; what it said:" >&2
+  local launcher=$root/scripts/private_display.sh log=$WINEPREFIX.display-log started
+  if ! started=$(bash "$launcher" --window-manager --detach 2>"$log" 9>&-); then
+    echo "wine_run.sh: no display of its own for the Wine server; what went wrong:" >&2
     cat "$log" >&2
-    kill "$server" 2>/dev/null
+    rm -f "$log"
     return 1
   fi
-  echo ":$(tr -d '[:space:]' <"$number_file") $server" >"$display_file"
-  rm -f "$number_file" "$log"
-  start_window_manager
-}
-
-# A desktop has a window manager, and Wine 10 counts on one: the GL surface of a window that none
-# manages keeps its first size when the window is resized. Openbox runs its startup command once
-# it has taken the screen.
-window_manager_file=$WINEPREFIX.window-manager
-start_window_manager() {
-  local ready=$WINEPREFIX.window-manager-ready log=$WINEPREFIX.window-manager-log display
-  read -r display _ <"$display_file"
-  rm -f "$ready"
-  DISPLAY=$display setsid openbox --startup "touch '$ready'" </dev/null >"$log" 2>&1 9>&- &
-  local manager=$!
-  echo "$manager" >"$window_manager_file"
-  if ! wait_while_running "$manager" test -f "$ready"; then
-    echo "wine_run.sh: openbox did not take the display $display within 30 s; what it said:" >&2
-    cat "$log" >&2
-    return 1
-  fi
-  rm -f "$ready" "$log"
+  rm -f "$log"
+  echo "$started" >"$display_file"
 }
 
 stop_display() {
-  if [ -f "$window_manager_file" ]; then
-    kill "$(cat "$window_manager_file")" 2>/dev/null || true
-    rm -f "$window_manager_file"
-  fi
   [ -f "$display_file" ] || return 0
-  local server
-  read -r _ server <"$display_file"
-  kill "$server" 2>/dev/null || true
+  local server manager
+  read -r _ server manager <"$display_file"
+  kill "$manager" "$server" 2>/dev/null || true
   rm -f "$display_file"
 }
 
@@ -192,7 +154,7 @@ esac
 # gone with it.
 served_display=${TESSARAVINE_TEST_DISPLAY:-}
 if [ -f "$display_file" ]; then
-  read -r recorded_display recorded_server <"$display_file"
+  read -r recorded_display recorded_server _ <"$display_file"
   if kill -0 "$recorded_server" 2>/dev/null; then
     served_display=$recorded_display
   else

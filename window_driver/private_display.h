@@ -5,15 +5,18 @@
 
 #include "child_process.h"
 
-// Xvfb started on a free display number, optionally with a window manager on it, both ended by
-// the destructor. error() is empty unless one of them failed to start, and then says which and
-// why; name() is empty when the server did not start.
+// Whether a window manager takes the display, as on a desktop: openbox, which frames each window.
+enum class WindowManager { none, openbox };
+
+// Xvfb started on a free display number by scripts/private_display.sh, optionally with a window
+// manager on it, both ended by the destructor or as the test process ends, however it ends.
+// error() is empty unless one of them failed to start, and then says which and why; name() is
+// empty when the server did not start.
 class PrivateDisplay {
   public:
-    // windowManager: a program to run on the display once it is up, such as "openbox"; empty
-    // for none. Returns once the server accepts connections and, with a window manager, once that
-    // has taken the screen (it has set _NET_SUPPORTING_WM_CHECK on the root window).
-    explicit PrivateDisplay(const std::string& windowManager = "");
+    // Returns once the server accepts connections and, with a window manager, once that has taken
+    // the screen.
+    explicit PrivateDisplay(WindowManager windowManager = WindowManager::none);
     ~PrivateDisplay();
     PrivateDisplay(const PrivateDisplay&) = delete;
     PrivateDisplay& operator=(const PrivateDisplay&) = delete;
@@ -25,6 +28,7 @@ class PrivateDisplay {
   private:
     std::string name_;
     std::string error_;
-    ChildProcess server_;
-    ChildProcess windowManager_;
+    ChildProcess launcher_;
+    // The launcher's standard input: it keeps the display until this closes.
+    int holdFd_ = -1;
 };

@@ -12,7 +12,7 @@ namespace {
 // The display with its window manager comes first, so that the shared context and the session
 // both connect to it. It lasts as long as the process: the shared context is only ended at exit.
 PrivateDisplay& managedDisplay() {
-    static PrivateDisplay display("openbox");
+    static PrivateDisplay display(WindowManager::openbox);
     return display;
 }
 
