@@ -32,7 +32,7 @@ cmake -S tests/lanes -B build/lanes >/dev/null
 status=0
 ctest --test-dir build/lanes --parallel 16 --output-junit "$PWD/$logs/lanes.xml" || status=1
 # Each lane's output, as ctest kept it.
-cat build/lanes/Testing/Temporary/LastTest.log
+cat build/lanes/Testing/Temporary/LastTest.log || status=1
 
 # Names the tests that skipped themselves, each with the reason it gave: a line "Skipped: REASON"
 # from a script, or the line after GoogleTest's "FILE:LINE: Skipped". Where this run is not root's,
