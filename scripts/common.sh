@@ -16,12 +16,13 @@ windows_packages=(g++-mingw-w64-x86-64 make wine64 wine64-preloader)
 # The tests and the benchmark: make for the debug and sanitizer builds, the format and shell
 # checks, GoogleTest (built for Linux, and its source for the cross-built tests), GLM as the math
 # tests' reference, apitrace for the call-order test, Google Benchmark, mmdebstrap for the fresh
-# roots that the packages' tests and the fresh machines' check run in, openbox, the window manager
-# of the test that finds the program's window inside a frame, as on a desktop, and diffoscope's
-# small build, which says where two builds of a package differ; jpegtran and zopflipng, with which
-# the pictures' drawing tool recompresses what it draws, as the shipped pictures are.
+# roots that the packages' tests and the fresh machines' check run in, with uidmap, whose tools map
+# a normal user's subordinate ids into them, openbox, the window manager of the test that finds the
+# program's window inside a frame, as on a desktop, and diffoscope's small build, which says where
+# two builds of a package differ; jpegtran and zopflipng, with which the pictures' drawing tool
+# recompresses what it draws, as the shipped pictures are.
 test_packages=(make clang-format shellcheck libgtest-dev googletest libglm-dev apitrace libbenchmark-dev
-  mmdebstrap openbox diffoscope-minimal libjpeg-turbo-progs zopfli)
+  mmdebstrap uidmap openbox diffoscope-minimal libjpeg-turbo-progs zopfli)
 # The Wayland tests: sway, its screenshot tool grim and jq, which reads sway's window tree; the
 # client libraries and the protocol code generator of the tests' virtual keyboard and pointer, and
 # GoogleTest.

@@ -1,12 +1,26 @@
 # Shared by fresh_root.sh and the Debian package's test: a minimal root of a Debian release, made
-# with mmdebstrap from Debian's mirror, with the mounts a program needs inside, and its clean-up.
-# Needs root, and common.sh's on_exit. The scripts that source this file use its variables and
-# pass its functions their arguments.
+# with mmdebstrap from Debian's mirror, entered in namespaces of its own with the mounts a program
+# needs, and its removal. Made as root, or by a normal user in user namespaces of their
+# subordinate ids. Needs common.sh's on_exit. The scripts that source this file use its variables
+# and pass its functions their arguments.
 # shellcheck disable=SC2034,SC2120
 
 known_releases=(bookworm trixie)
 debian_root=
-debian_root_mounts=()
+# Folders of this machine that each entry into the root binds at the same paths inside.
+debian_root_binds=()
+# unshare's options for a user namespace in which a normal user is the root's root: the ids 0 to
+# N-1 of the root's files are the first range of subordinate ids /etc/subuid and /etc/subgid give
+# the user, as mmdebstrap maps them when it makes the root, so that the root's users, newcomer's
+# sudo included, are themselves inside. The user's own ids come in too, above those, so that the
+# root's root may read and write the user's files (the work tree, a build folder, the X socket):
+# one id apart, since util-linux 2.38 takes an id next to the range as overlapping it and drops
+# the range's last id. The ranges are written "OUTER,INNER,COUNT", which util-linux 2.38 (Debian
+# 12) reads and later versions still do. Empty for root, whose ids are the root's own. Set by
+# check_fresh_roots.
+debian_root_user_namespace=()
+# Why check_fresh_roots found that this user cannot make a fresh root here.
+fresh_roots_missing=
 
 # Fails, saying which releases are known, unless the release named is one of them.
 check_release() {
@@ -15,16 +29,55 @@ check_release() {
   return 1
 }
 
+# The first range of subordinate ids that the file (/etc/subuid or /etc/subgid) gives the user
+# named, as "START COUNT"; mmdebstrap takes the same one.
+subordinate_ids() {
+  awk -F: -v user="$2" '$1 == user { print $2, $3; exit }' "$1" 2>/dev/null
+}
+
+# Succeeds where this user can make a fresh root and enter it: as root, or as a normal user with a
+# range of subordinate ids, the tools that map them and a machine that lets the user make user
+# namespaces, which it tries. Sets debian_root_user_namespace, or fresh_roots_missing to what is
+# missing.
+check_fresh_roots() {
+  debian_root_user_namespace=()
+  fresh_roots_missing=
+  if ! command -v mmdebstrap >/dev/null; then
+    fresh_roots_missing="mmdebstrap, which makes the fresh root, is not installed"
+    return 1
+  fi
+  [ "$(id -u)" -ne 0 ] || return 0
+  local user needs uid_start uid_count gid_start gid_count said
+  user=$(id -un)
+  needs="making a fresh root as $user needs root, or user namespaces of $user's subordinate ids"
+  if ! command -v newuidmap >/dev/null || ! command -v newgidmap >/dev/null; then
+    fresh_roots_missing="$needs, and newuidmap and newgidmap, which map those ids (Debian's"
+    fresh_roots_missing+=" uidmap package), are not installed"
+    return 1
+  fi
+  read -r uid_start uid_count < <(subordinate_ids /etc/subuid "$user")
+  read -r gid_start gid_count < <(subordinate_ids /etc/subgid "$user")
+  # A Debian root has ids up to 65534, nobody's.
+  if [ "${uid_count:-0}" -lt 65536 ] || [ "${gid_count:-0}" -lt 65536 ]; then
+    fresh_roots_missing="$needs, and /etc/subuid and /etc/subgid do not each give $user a range"
+    fresh_roots_missing+=" of 65536 or more (see subuid(5))"
+    return 1
+  fi
+  local namespace=(--user --map-users="$uid_start,0,$uid_count"
+    --map-groups="$gid_start,0,$gid_count" --map-user=$((uid_count + 1))
+    --map-group=$((gid_count + 1)) --setuid 0 --setgid 0)
+  if ! said=$(unshare "${namespace[@]}" true 2>&1); then
+    fresh_roots_missing="$needs, and this machine does not let $user make them: ${said//$'\n'/ }"
+    return 1
+  fi
+  debian_root_user_namespace=("${namespace[@]}")
+}
+
 # Exits with 77, a test's status for skipped, saying why, where no fresh root can be made here.
 skip_without_fresh_roots() {
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "Skipped: making a fresh root needs root, and this test runs as $(id -un)."
-    exit 77
-  fi
-  if ! command -v mmdebstrap >/dev/null; then
-    echo "Skipped: mmdebstrap, which makes the fresh root, is not installed."
-    exit 77
-  fi
+  check_fresh_roots && return 0
+  echo "Skipped: $fresh_roots_missing."
+  exit 77
 }
 
 # The codename of the machine's own Debian release.
@@ -39,53 +92,59 @@ step_failed() {
   return 1
 }
 
-# Ends every process whose root is the fresh root, undoes its mounts in the reverse order and
-# removes it, saying what it did; FRESH_ROOT_KEEP=1 keeps the folder.
+# Runs a command on this machine's file system as the root's own root: as root, or as the root of
+# a user namespace of debian_root_user_namespace, in which the root's files have their ids.
+as_debian_root_owner() {
+  unshare "${debian_root_user_namespace[@]}" "$@"
+}
+
+# The entry of run_in_debian_root that runs, while it runs: its unshare's process id.
+debian_root_running=
+
+# Removes the root, saying so; FRESH_ROOT_KEEP=1 keeps the folder. Nothing is left running in it,
+# nor mounted on it: each entry has namespaces of its own, which end with their first process, and
+# that one ends with its unshare. A shell that a signal ends runs this while an entry still runs,
+# which it ends first, so that nothing writes into the root as it goes.
 remove_debian_root() {
   [ -n "$debian_root" ] || return 0
-  local process ended=()
-  for process in /proc/[0-9]*; do
-    [ "$(readlink "$process/root" 2>/dev/null)" = "$debian_root" ] || continue
-    kill -KILL "${process#/proc/}" 2>/dev/null && ended+=("${process#/proc/}")
-  done
-  [ ${#ended[@]} -eq 0 ] || echo "Ended the processes left running in the root: ${ended[*]}"
-  local point
-  for ((point = ${#debian_root_mounts[@]} - 1; point >= 0; point--)); do
-    umount --lazy "${debian_root_mounts[$point]}" && echo "Unmounted ${debian_root_mounts[$point]}"
-  done
-  if [ "${FRESH_ROOT_KEEP:-0}" = 1 ]; then
+  if [ -n "$debian_root_running" ]; then
+    kill -KILL "$debian_root_running" 2>/dev/null
+    wait "$debian_root_running" 2>/dev/null
+    echo "Ended the command still running in the root"
+  fi
+  if [ "${FRESH_ROOT_KEEP:-0}" != 1 ]; then
+    as_debian_root_owner rm -rf --one-file-system "$debian_root" &&
+      echo "Removed the root $debian_root"
+  elif [ ${#debian_root_user_namespace[@]} -eq 0 ]; then
     echo "The root stays at $debian_root"
   else
-    rm -rf --one-file-system "$debian_root" && echo "Removed the root $debian_root"
+    echo "The root stays at $debian_root, its files owned by $(id -un)'s subordinate ids:" \
+      "mmdebstrap --unshare-helper rm -rf $debian_root removes it"
   fi
   debian_root=
 }
 
-# Mounts into the root, at the path named first (relative to it), with mount's other arguments.
-mount_in_root() {
-  local point=$debian_root/${1#/}
-  shift
-  mkdir -p "$point"
-  mount "$@" "$point"
-  debian_root_mounts+=("$point")
-}
-
 # Makes a minimal root of the release (its packages listed after it, beyond mmdebstrap's minimal
 # set) in a new folder under TMPDIR, with the release's updates and security suites as an installed
-# Debian has them, logging to the file named second, and mounts /proc, /sys,
-# /dev and a fresh /tmp inside. Sets debian_root; the root goes when the shell exits. The host's
-# own certificate authorities come too, for a network that re-signs HTTPS, and its /etc/hosts.
+# Debian has them, logging to the file named second. Sets debian_root; the root goes when the shell
+# exits. The host's own certificate authorities come too, for a network that re-signs HTTPS, and
+# its /etc/hosts. mmdebstrap makes it in namespaces of its own (unshare mode), as root or in a user
+# namespace of the user's subordinate ids.
 make_debian_root() {
   local release=$1 log=$2
   shift 2
   check_release "$release" || return 1
+  if ! check_fresh_roots; then
+    echo "No fresh root: $fresh_roots_missing." >&2
+    return 1
+  fi
   debian_root=$(mktemp -d "${TMPDIR:-/var/tmp}/tessaravine-$release-root.XXXXXX")
   on_exit remove_debian_root
   local include
   include=$(IFS=,; echo "ca-certificates,$*")
   echo "Making a minimal $release root in $debian_root"
   # shellcheck disable=SC2016 # mmdebstrap expands the hooks' $1 to the root.
-  if ! mmdebstrap --variant=minbase --include="$include" \
+  if ! mmdebstrap --mode=unshare --variant=minbase --include="$include" \
     --customize-hook='cp /etc/hosts "$1/etc/hosts"' \
     --customize-hook='if [ -d /usr/local/share/ca-certificates ]; then cp -r /usr/local/share/ca-certificates/. "$1/usr/local/share/ca-certificates/" && chroot "$1" update-ca-certificates >/dev/null; fi' \
     "$release" "$debian_root" \
@@ -95,13 +154,6 @@ make_debian_root() {
     step_failed "Making the $release root with mmdebstrap" "$log"
     return 1
   fi
-  mount_in_root proc -t proc proc
-  mount_in_root sys -t sysfs sysfs
-  mount_in_root dev --bind /dev
-  mount_in_root dev/pts --bind /dev/pts
-  # Chromium and Node keep shared memory there.
-  mount_in_root dev/shm -t tmpfs tmpfs
-  mount_in_root tmp -t tmpfs tmpfs
 }
 
 # The root's normal user, once add_debian_root_user has made one, and its home folder.
@@ -112,35 +164,65 @@ debian_root_home=
 # password, as a desktop's first user may (with no stdin, sudo could not ask for one). The commands
 # of run_in_debian_root run as that user from then on.
 add_debian_root_user() {
-  chroot "$debian_root" useradd --create-home --home-dir "$1" --shell /bin/bash newcomer
-  echo 'newcomer ALL=(ALL:ALL) NOPASSWD: ALL' >"$debian_root/etc/sudoers.d/newcomer"
-  chmod 0440 "$debian_root/etc/sudoers.d/newcomer"
+  as_debian_root_owner chroot "$debian_root" /usr/sbin/useradd --create-home --home-dir "$1" \
+    --shell /bin/bash newcomer || return 1
+  as_debian_root_owner chroot "$debian_root" sh -c \
+    'echo "newcomer ALL=(ALL:ALL) NOPASSWD: ALL" >"$1" && chmod 0440 "$1"' add_debian_root_user \
+    /etc/sudoers.d/newcomer || return 1
   debian_root_user=newcomer
   debian_root_home=$1
 }
 
-# Inside namespaces of its own: makes the root the whole file system, with a /proc of the new
-# process namespace, and runs the command there as the user named, in the folder named.
+# Inside namespaces of its own: mounts into the root /proc of the new process namespace, /sys,
+# /dev with a fresh /dev/shm (where Chromium and Node keep shared memory), a fresh /tmp and the
+# folders of debian_root_binds, makes the root the whole file system and runs the command there.
+# This shell stays the namespaces' first process while the command runs, rather than becoming it:
+# the command may change its user, and that would take away the death signal by which the first
+# process ends with unshare, and all the others with it.
 enter_debian_root() {
-  local root=$1 user=$2 home=$3 folder=$4
-  shift 4
-  mount --rbind "$root" "$root" && cd "$root" && mkdir -p .host && pivot_root . .host &&
-    umount --lazy /.host && rmdir /.host && mount -t proc proc /proc || return 125
-  exec chroot --userspec="$user:$user" / /usr/bin/env -i HOME="$home" USER="$user" \
-    LOGNAME="$user" CI="$CI" PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    bash -c 'cd "$1" && shift && exec "$@"' run_in_debian_root "$folder" "$@"
+  local root=$1 folder
+  shift
+  mount --rbind "$root" "$root" && cd "$root" && mount -t proc proc proc &&
+    mount --rbind /sys sys && mount --rbind /dev dev && mount -t tmpfs tmpfs dev/shm &&
+    mount -t tmpfs tmpfs tmp || return 125
+  for folder in "${debian_root_binds[@]}"; do
+    mkdir -p "./$folder" && mount --rbind "$folder" "./$folder" || return 125
+  done
+  mkdir -p .host && pivot_root . .host && umount --lazy /.host && rmdir /.host || return 125
+  "$@"
+}
+
+# The command that runs the words after it in the root, with the caller's environment: new mount
+# and process namespaces, and a user namespace for a normal user, in which the root is the whole
+# file system, not a chroot, in which a normal user could not make the user namespaces that
+# browsers' sandboxes need. Whatever the words leave running ends with them, and the mounts with
+# the namespaces; all of it ends when unshare does. The first process gets its death signal from
+# setpriv, after unshare has set its user: unshare's own (--kill-child) goes with that change.
+debian_root_entry=()
+set_debian_root_entry() {
+  local script
+  script="$(declare -p debian_root_binds); $(declare -f enter_debian_root);"
+  # shellcheck disable=SC2016 # The new shell expands its own arguments.
+  script+=' enter_debian_root "$@"'
+  debian_root_entry=(unshare "${debian_root_user_namespace[@]}" --mount --pid --fork
+    setpriv --pdeathsig KILL bash -c "$script" enter_debian_root "$debian_root")
 }
 
 # Runs a command in the root, in the folder named first, with a clean environment: no display, no
 # stdin, no locale (as su -, cron and containers give), nothing of the caller's session but CI; as
-# root, or as the root's normal user where there is one. The root is the command's whole file
-# system, not a chroot, in which a normal user could not make the user namespaces that browsers'
-# sandboxes need; whatever the command leaves running ends with it.
+# the root's root, or as the root's normal user where there is one. It runs in the background,
+# waited for, so that remove_debian_root knows it; the command gets back the default actions of
+# Ctrl-C and Ctrl-\, which a shell takes from what it starts so.
 run_in_debian_root() {
-  local folder=$1
+  local folder=$1 user=${debian_root_user:-root} home=${debian_root_home:-/root} status=0
   shift
-  CI="${CI:-}" unshare --mount --pid --fork --kill-child \
-    bash -c "$(declare -f enter_debian_root); enter_debian_root \"\$@\"" enter_debian_root \
-    "$debian_root" "${debian_root_user:-root}" "${debian_root_home:-/root}" "$folder" "$@" \
-    </dev/null
+  set_debian_root_entry
+  "${debian_root_entry[@]}" chroot --userspec="$user:$user" / /usr/bin/env -i \
+    --default-signal=INT,QUIT HOME="$home" USER="$user" LOGNAME="$user" CI="${CI:-}" \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    bash -c 'cd "$1" && shift && exec "$@"' run_in_debian_root "$folder" "$@" </dev/null &
+  debian_root_running=$!
+  wait "$debian_root_running" || status=$?
+  debian_root_running=
+  return "$status"
 }

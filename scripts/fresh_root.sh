@@ -3,8 +3,10 @@
 # of a Debian release with mmdebstrap from Debian's mirror, clones this work tree's HEAD into a
 # folder whose path has a space and a non-ASCII letter, runs the command there with no display, no
 # stdin and no locale, and prints where its log and pictures are. The command runs as root, or with
-# --user as a normal user who may use sudo, the clone in their home folder. Whatever the command
-# started inside is ended, every mount undone and the root removed (kept with FRESH_ROOT_KEEP=1).
+# --user as a normal user who may use sudo, the clone in their home folder. A normal user makes the
+# root in user namespaces of their subordinate ids where this machine allows it, and asks sudo to
+# make it as root where not. Whatever the command started inside ends with it, its mounts with its
+# namespaces, and the root is removed (kept with FRESH_ROOT_KEEP=1).
 # Usage: fresh_root.sh [--user] bookworm|trixie COMMAND...
 #   e.g. fresh_root.sh --user trixie bash scripts/run.sh
 # The log and pictures go to build/fresh-root/RELEASE/, or to the folder FRESH_ROOT_RESULTS names.
@@ -26,12 +28,20 @@ fi
 release=$1
 shift
 check_release "$release" || exit 2
-# sudo keeps none of the caller's variables but those it is asked to.
-if [ "$(id -u)" -ne 0 ]; then
+packages=(mmdebstrap git)
+# A normal user's subordinate ids are mapped into the root's user namespaces by uidmap's tools.
+[ "$(id -u)" -eq 0 ] || packages+=(uidmap)
+install_missing_packages "${packages[@]}"
+if ! check_fresh_roots; then
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "fresh_root.sh: $fresh_roots_missing." >&2
+    exit 1
+  fi
+  echo "fresh_root.sh: $fresh_roots_missing; making it as root, through sudo."
+  # sudo keeps none of the caller's variables but those it is asked to.
   exec sudo --preserve-env=FRESH_ROOT_RESULTS,FRESH_ROOT_KEEP,TMPDIR,CI -- \
     bash "$0" "${options[@]}" "$release" "$@"
 fi
-install_missing_packages mmdebstrap git
 
 results=$(realpath -m "${FRESH_ROOT_RESULTS:-build/fresh-root/$release}")
 rm -rf "$results"
@@ -42,30 +52,35 @@ make_debian_root "$release" "$results/mmdebstrap.log" git sudo
 home="/home/a user"
 project="$home/Tessaravine é"
 [ ${#options[@]} -eq 0 ] || add_debian_root_user "$home"
-mkdir -p "$debian_root$project"
-# The work tree may be a normal user's, which git would not read for root without being told.
-if ! git -c safe.directory="$PWD" clone --quiet --no-hardlinks "$PWD" "$debian_root$project"; then
+# The work tree is another user's, seen from a user namespace, and may be one for root: git would
+# not read it without being told, both in the clone and on its reading side, which the clone's
+# options do not reach.
+if ! as_debian_root_owner git -c safe.directory='*' clone --quiet --no-hardlinks \
+  --upload-pack="git -c safe.directory='*' upload-pack" "$PWD" "$debian_root$project"; then
   echo "fresh_root.sh: cloning $PWD into the root failed" >&2
   exit 1
 fi
-[ -z "$debian_root_user" ] || chroot "$debian_root" chown -R "$debian_root_user:" "$home"
+[ -z "$debian_root_user" ] ||
+  as_debian_root_owner chroot "$debian_root" chown -R "$debian_root_user:" "$home"
 
 log=$results/command.log
 # Pictures newer than this were saved by the command.
 started=$debian_root/root/.fresh_root_started
-touch "$started"
+as_debian_root_owner touch "$started"
 echo "Running in the $release root as ${debian_root_user:-root}, in \"$project\": $*"
 status=0
 run_in_debian_root "$project" "$@" >"$log" 2>&1 || status=$?
 
 # The pictures the command saved, under their paths in the clone; the builds' copies of the
-# program's own pictures are left out.
+# program's own pictures are left out. They are read as the root's root, since the home folder may
+# be closed to others, and written as the caller.
 while IFS= read -r -d '' picture; do
   mkdir -p "$results/$(dirname "$picture")"
-  cp "$debian_root$project/$picture" "$results/$picture"
+  as_debian_root_owner cat "$debian_root$project/$picture" >"$results/$picture"
   echo "Picture: $results/$picture"
-done < <(cd "$debian_root$project" &&
-  find build docs -name resources -prune -o -name '*.png' -newer "$started" -print0 2>/dev/null)
+done < <(as_debian_root_owner sh -c 'cd "$1" && exec find build docs -name resources \
+  -prune -o -name "*.png" -newer "$2" -print0 2>/dev/null' find_pictures "$debian_root$project" \
+  "$started")
 echo "Log: $log"
 if [ "$status" -ne 0 ]; then
   echo "fresh_root.sh: \"$*\" ended with status $status in the $release root;" \

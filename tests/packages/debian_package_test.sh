@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# shellcheck disable=SC2154 # debian_root is set by make_debian_root.
+# shellcheck disable=SC2154,SC2034 # debian_root.sh sets debian_root and reads debian_root_binds.
 # The Debian package as a user meets it, on a machine where nothing else is installed:
 # debian_package_test.sh DEB FOLDER PROGRAM_TESTS CASES makes a minimal root of the machine's own
 # Debian release, installs DEB there with apt-get, which brings in what it depends on and nothing
@@ -19,28 +19,34 @@ rm -rf "$folder"
 mkdir -p "$folder"
 release=$(host_release)
 make_debian_root "$release" "$folder/mmdebstrap.log"
-# The program's window opens on the caller's display, through its socket.
-mount_in_root tmp/.X11-unix --bind /tmp/.X11-unix
-# The folder the program starts from, at the same path inside the root.
-mount_in_root "$folder" --bind "$folder"
+# The program's window opens on the caller's display, through its socket; it starts from the
+# folder, at the same path inside the root.
+debian_root_binds=(/tmp/.X11-unix "$folder")
 
-cp "$deb" "$debian_root/tmp/"
+# On the root's disk, not in its /tmp, which each entry mounts afresh; where apt's own user may
+# read it.
+as_debian_root_owner cp "$deb" "$debian_root/var/tmp/"
 apt_get=(env DEBIAN_FRONTEND=noninteractive apt-get -y -q)
 # A path, not a bare name, tells apt-get to install the file itself. A fresh root has no package
 # lists yet.
 if ! run_in_debian_root / bash -c '"${@:2}" update && "${@:2}" install "$1"' install \
-  "/tmp/${deb##*/}" "${apt_get[@]}" >"$folder/install.log" 2>&1; then
+  "/var/tmp/${deb##*/}" "${apt_get[@]}" >"$folder/install.log" 2>&1; then
   step_failed "Installing ${deb##*/} with apt-get in the fresh root" "$folder/install.log"
   exit 1
 fi
 files=$(run_in_debian_root / dpkg -L tessaravine-colors)
 
-# Each start of the program goes into the root, where it finds only what the package brought.
+# Each start of the program goes into the root, where it finds only what the package brought, with
+# the test's environment. The launcher's process becomes unshare, whose death ends the program: a
+# test that kills it leaves no window behind.
 launcher=$folder/start_in_root.sh
-cat >"$launcher" <<LAUNCHER
-#!/bin/sh
-exec chroot "$debian_root" sh -c 'cd "\$1" && exec "\$2"' start_in_root "\$PWD" "\$1"
-LAUNCHER
+set_debian_root_entry
+{
+  echo '#!/usr/bin/env bash'
+  declare -p debian_root_entry
+  # shellcheck disable=SC2016 # The launcher expands its own variables.
+  echo 'exec "${debian_root_entry[@]}" sh -c '\''cd "$1" && exec "$2"'\'' start_in_root "$PWD" "$1"'
+} >"$launcher"
 chmod +x "$launcher"
 status=0
 PROGRAM_LAUNCHER=$launcher "$program_tests" --gtest_filter="$cases" || status=1
