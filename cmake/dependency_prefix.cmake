@@ -40,3 +40,30 @@ function(tessaravine_build_dependency name source)
   tessaravine_dependency_step(${name} ${CMAKE_COMMAND} --build ${build})
   tessaravine_dependency_step(${name} ${CMAKE_COMMAND} --install ${build})
 endfunction()
+
+# Debian's stb headers named, as they are, into the prefix's stb folder.
+function(tessaravine_copy_stb_headers)
+  find_path(machine_stb_dir stb_image.h PATHS /usr/include/stb NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  list(TRANSFORM ARGN PREPEND ${machine_stb_dir}/ OUTPUT_VARIABLE headers)
+  tessaravine_copy_headers(stb ${headers})
+endfunction()
+
+# What the tests need besides: Debian's glm headers (the math tests' reference) and GoogleTest from
+# Debian's source, built once for each version of Debian's package, which also changes with
+# Debian's own patches, and of what STAMP adds (the compiler's release, say):
+# tessaravine_test_dependencies(FOR STAMP OPTION...), FOR naming the build in the message.
+function(tessaravine_test_dependencies for stamp_suffix)
+  find_path(machine_glm_dir glm/glm.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  tessaravine_copy_headers("" ${machine_glm_dir}/glm)
+  execute_process(COMMAND dpkg-query -W -f=\${Version} googletest
+    OUTPUT_VARIABLE googletest_version RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "GoogleTest's source, Debian's googletest package, is not installed")
+  endif()
+  set(stamp ${dependency_prefix}/.googletest-${googletest_version}${stamp_suffix})
+  if(NOT EXISTS ${stamp})
+    message(STATUS "Building GoogleTest ${googletest_version} for ${for} from Debian's source")
+    tessaravine_build_dependency(googletest /usr/src/googletest -DBUILD_GMOCK=OFF ${ARGN})
+    file(TOUCH ${stamp})
+  endif()
+endfunction()
