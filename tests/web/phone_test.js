@@ -105,10 +105,10 @@ describe('on a phone', () => {
         ['S', 'S: switch quads and cubes'],
         ['R', 'R: next shading mode'],
         ['P', 'P: wireframe while held'],
-        ['⇠', 'Look left'],
-        ['⇢', 'Look right'],
-        ['⇡', 'Look up'],
-        ['⇣', 'Look down'],
+        ['◄', 'Look left'],
+        ['►', 'Look right'],
+        ['▲', 'Look up'],
+        ['▼', 'Look down'],
       ],
     );
     for (const button of seen.buttons) {

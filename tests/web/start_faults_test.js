@@ -5,13 +5,14 @@ const assert = require('node:assert/strict');
 const { describe, it } = require('node:test');
 const web = require('./page_session.js');
 
-// A private window or a strict setting refuses the page its storage: every use of it throws.
-function refuseStorage() {
-  Object.defineProperty(window, 'sessionStorage', {
-    get() {
-      throw new DOMException('The page may not use storage', 'SecurityError');
-    },
-  });
+// A browser that refuses the page its history entry, as one does a page that rewrites it too
+// often: every use of it throws.
+function refuseHistory() {
+  const refuse = () => {
+    throw new DOMException('The page may not use its history', 'SecurityError');
+  };
+  Object.defineProperty(History.prototype, 'state', { get: refuse });
+  History.prototype.replaceState = refuse;
 }
 
 describe('faults at start-up', () => {
@@ -32,8 +33,8 @@ describe('faults at start-up', () => {
     await web.endWithEsc(run, printed);
   });
 
-  it('where the browser refuses the page its storage, the program starts and draws', async () => {
-    const run = await web.openPage(session, { preludes: [[refuseStorage]] });
+  it('where the browser refuses the page its history, the program starts and draws', async () => {
+    const run = await web.openPage(session, { preludes: [[refuseHistory]] });
     assert.deepStrictEqual(await web.statusLines(run.page), [session.version]);
     assert.ok(web.coverage(await web.settled(run), web.wholeCanvas) > 0.05);
     await web.endWithEsc(run, [session.version]);
