@@ -11,6 +11,11 @@ add_compile_options(-ffp-contract=off)
 # Optimised across the program and the C++ library at the link, the page's wasm is some 5 % smaller.
 add_compile_options(-flto)
 add_link_options(-flto)
+# Bulk memory's copy and fill, which every engine the page runs in has: without them Emscripten's
+# memcpy hands each larger copy to JavaScript, and the pictures' decoding at start-up, which
+# copies rows to flip them, took some 3 ms longer before the first frame.
+add_compile_options(-mbulk-memory)
+add_link_options(-mbulk-memory)
 
 # The pure tests run under Node, each built as one file (tests/CMakeLists.txt). Tests are listed
 # when ctest runs, not at build time, so the build itself never starts a test. Emscripten's
@@ -56,6 +61,7 @@ function(tessaravine_web_page target)
 
   set(web_libraries
       ${PROJECT_SOURCE_DIR}/web/browser_frames.js
+      ${PROJECT_SOURCE_DIR}/web/glfw_init.js
       ${PROJECT_SOURCE_DIR}/web/browser_input.js
       ${PROJECT_SOURCE_DIR}/web/touch_input.js
       ${PROJECT_SOURCE_DIR}/web/page_buttons.js
