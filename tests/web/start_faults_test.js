@@ -15,6 +15,13 @@ function refuseHistory() {
   History.prototype.replaceState = refuse;
 }
 
+// A server that gives the WebAssembly a type other than application/wasm: the browser refuses to
+// compile it as it streams in.
+function refuseStreamedWasm() {
+  WebAssembly.compileStreaming = () =>
+    Promise.reject(new TypeError("Incorrect response MIME type. Expected 'application/wasm'."));
+}
+
 describe('faults at start-up', () => {
   const session = web.useSession();
 
@@ -35,6 +42,13 @@ describe('faults at start-up', () => {
 
   it('where the browser refuses the page its history, the program starts and draws', async () => {
     const run = await web.openPage(session, { preludes: [[refuseHistory]] });
+    assert.deepStrictEqual(await web.statusLines(run.page), [session.version]);
+    assert.ok(web.coverage(await web.settled(run), web.wholeCanvas) > 0.05);
+    await web.endWithEsc(run, [session.version]);
+  });
+
+  it('where the WebAssembly comes with another type, it is compiled from its bytes', async () => {
+    const run = await web.openPage(session, { preludes: [[refuseStreamedWasm]] });
     assert.deepStrictEqual(await web.statusLines(run.page), [session.version]);
     assert.ok(web.coverage(await web.settled(run), web.wholeCanvas) > 0.05);
     await web.endWithEsc(run, [session.version]);
