@@ -66,7 +66,8 @@ function(tessaravine_web_page target)
       ${PROJECT_SOURCE_DIR}/web/touch_input.js
       ${PROJECT_SOURCE_DIR}/web/page_buttons.js
       ${PROJECT_SOURCE_DIR}/web/page_canvas.js
-      ${PROJECT_SOURCE_DIR}/web/polygon_mode.js)
+      ${PROJECT_SOURCE_DIR}/web/polygon_mode.js
+      ${PROJECT_SOURCE_DIR}/web/uniform_locations.js)
 
   # The web zip's page, which a visitor may open with a double click, from its file: a browser
   # fetches nothing from file:, so its script carries its WebAssembly and its data inside. The
