@@ -27,21 +27,22 @@ mergeInto(LibraryManager.library, {
   glGetUniformLocation__deps: ['$GL', '$emscriptenGetUniformLocation', '$uniformLookups'],
   glGetUniformLocation: function(program, name) {
     if (!uniformLookups.byProgram) uniformLookups.byProgram = new Map();
+    // A program deleted since has no object: Emscripten's lookup then reports the error.
+    var programObject = GL.programs[program];
     var asked = uniformLookups.byProgram.get(program);
     var known = asked && asked.get(name);
-    // A program deleted since has no object: Emscripten's lookup then reports the error.
-    if (known && known.program === GL.programs[program] && uniformLookups.sameBytes(name, known.bytes)) {
+    if (known && known.program === programObject && uniformLookups.sameBytes(name, known.bytes)) {
       return known.location;
     }
     var location = emscriptenGetUniformLocation(program, name);
-    if (GL.programs[program]) {
+    if (programObject) {
       if (!asked) {
         asked = new Map();
         uniformLookups.byProgram.set(program, asked);
       }
       var end = name;
       while (HEAPU8[end]) ++end;
-      asked.set(name, { program: GL.programs[program], bytes: HEAPU8.slice(name, end + 1),
+      asked.set(name, { program: programObject, bytes: HEAPU8.slice(name, end + 1),
                         location: location });
     }
     return location;
