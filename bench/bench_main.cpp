@@ -16,6 +16,7 @@
 #include "app/frame_renderer.h"
 #include "app/globals.h"
 #include "app/scene.h"
+#include "app/window_system.h"
 #include "gpu/textures.h"
 #include "hidden_window.h"
 #include "least_work_frame.h"
@@ -199,6 +200,7 @@ int main(int argc, char** argv) {
     int argCount = static_cast<int>(args.size());
     benchmark::Initialize(&argCount, args.data());
 
+    chooseWindowSystem();
     if (!glfwInit()) {
         std::fprintf(stderr, "benchmark: GLFW did not start\n");
         return 1;

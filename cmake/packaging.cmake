@@ -17,8 +17,11 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 function(install_program_folder folder)
   install(TARGETS Tessaravine_Colors RUNTIME DESTINATION ${folder})
   install(FILES ${program_shader_sources} DESTINATION ${folder})
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/${program_data_folder}/
-          DESTINATION ${folder}/${program_data_folder})
+  # Written as CMake 3.31 would write it ("resources", not "./resources" at the top of a zip), so
+  # that it has no different path to warn of.
+  set(data_folder ${folder}/${program_data_folder})
+  cmake_path(NORMAL_PATH data_folder)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/${program_data_folder}/ DESTINATION ${data_folder})
 endfunction()
 
 # The licence and the third-party notices at the top of a zip, named so that Windows opens each in

@@ -30,6 +30,14 @@ wayland_test_packages=(sway grim jq libwayland-dev libxkbcommon-dev libgtest-dev
 # The benchmark alone: Google Benchmark.
 bench_packages=(libbenchmark-dev)
 
+# Debian keeps the system's own tools (chroot, pivot_root, ldconfig, which dpkg runs) in the sbin
+# folders, which a normal user's PATH from /etc/profile, su and ssh leaves out: they are found there
+# too, after the caller's own.
+for folder in /usr/local/sbin /usr/sbin /sbin; do
+  [[ ":$PATH:" == *":$folder:"* ]] || PATH=$PATH:$folder
+done
+export PATH
+
 # Every build and every ctest run uses all the machine's cores, unless the caller says otherwise.
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}

@@ -1,7 +1,7 @@
 # Shared by fresh_root.sh and the Debian package's test: a minimal root of a Debian release, made
 # with mmdebstrap from Debian's mirror, entered in namespaces of its own with the mounts a program
 # needs, and its removal. Made as root, or by a normal user in user namespaces of their
-# subordinate ids. Needs common.sh's on_exit. The scripts that source this file use its variables
+# subordinate ids. Needs common.sh, for on_exit and the system's folders on the PATH. The scripts that source this file use its variables
 # and pass its functions their arguments.
 # shellcheck disable=SC2034,SC2120
 
@@ -36,9 +36,9 @@ subordinate_ids() {
 }
 
 # Succeeds where this user can make a fresh root and enter it: as root, or as a normal user with a
-# range of subordinate ids, the tools that map them and a machine that lets the user make user
-# namespaces, which it tries. Sets debian_root_user_namespace, or fresh_roots_missing to what is
-# missing.
+# range of subordinate ids and the tools that map them; and where the machine lets this user enter
+# a root in namespaces of its own, which it tries by the very entry of run_in_debian_root. Sets
+# debian_root_user_namespace, or fresh_roots_missing to what is missing.
 check_fresh_roots() {
   debian_root_user_namespace=()
   fresh_roots_missing=
@@ -46,31 +46,53 @@ check_fresh_roots() {
     fresh_roots_missing="mmdebstrap, which makes the fresh root, is not installed"
     return 1
   fi
-  [ "$(id -u)" -ne 0 ] || return 0
-  local user needs uid_start uid_count gid_start gid_count said
+  local user namespace=() said needs=
   user=$(id -un)
-  needs="making a fresh root as $user needs root, or user namespaces of $user's subordinate ids"
-  if ! command -v newuidmap >/dev/null || ! command -v newgidmap >/dev/null; then
-    fresh_roots_missing="$needs, and newuidmap and newgidmap, which map those ids (Debian's"
-    fresh_roots_missing+=" uidmap package), are not installed"
-    return 1
-  fi
-  read -r uid_start uid_count < <(subordinate_ids /etc/subuid "$user")
-  read -r gid_start gid_count < <(subordinate_ids /etc/subgid "$user")
-  # A Debian root has ids up to 65534, nobody's.
-  if [ "${uid_count:-0}" -lt 65536 ] || [ "${gid_count:-0}" -lt 65536 ]; then
-    fresh_roots_missing="$needs, and /etc/subuid and /etc/subgid do not each give $user a range"
-    fresh_roots_missing+=" of 65536 or more (see subuid(5))"
-    return 1
-  fi
-  local namespace=(--user --map-users="$uid_start,0,$uid_count"
-    --map-groups="$gid_start,0,$gid_count" --map-user=$((uid_count + 1))
-    --map-group=$((gid_count + 1)) --setuid 0 --setgid 0)
-  if ! said=$(unshare "${namespace[@]}" true 2>&1); then
-    fresh_roots_missing="$needs, and this machine does not let $user make them: ${said//$'\n'/ }"
-    return 1
+  if [ "$(id -u)" -ne 0 ]; then
+    local uid_start uid_count gid_start gid_count
+    needs="making a fresh root as $user needs root, or user namespaces of $user's subordinate ids"
+    if ! command -v newuidmap >/dev/null || ! command -v newgidmap >/dev/null; then
+      fresh_roots_missing="$needs, and newuidmap and newgidmap, which map those ids (Debian's"
+      fresh_roots_missing+=" uidmap package), are not installed"
+      return 1
+    fi
+    read -r uid_start uid_count < <(subordinate_ids /etc/subuid "$user")
+    read -r gid_start gid_count < <(subordinate_ids /etc/subgid "$user")
+    # A Debian root has ids up to 65534, nobody's.
+    if [ "${uid_count:-0}" -lt 65536 ] || [ "${gid_count:-0}" -lt 65536 ]; then
+      fresh_roots_missing="$needs, and /etc/subuid and /etc/subgid do not each give $user a range"
+      fresh_roots_missing+=" of 65536 or more (see subuid(5))"
+      return 1
+    fi
+    namespace=(--user --map-users="$uid_start,0,$uid_count"
+      --map-groups="$gid_start,0,$gid_count" --map-user=$((uid_count + 1))
+      --map-group=$((gid_count + 1)) --setuid 0 --setgid 0)
   fi
   debian_root_user_namespace=("${namespace[@]}")
+  # Where the machine refuses user namespaces, util-linux 2.38's unshare leaves the child that would
+  # have mapped the ids waiting for ever, with the output open: a bare one asks first.
+  if ! said=$( ([ -z "$needs" ] || unshare --user true) 2>&1 && try_debian_root_entry 2>&1); then
+    debian_root_user_namespace=()
+    fresh_roots_missing="${needs:+$needs, and }this machine does not let $user enter a fresh root"
+    fresh_roots_missing+=" in namespaces of its own"
+    # A chroot's / is a folder of another file system, not a mount of its own, whose mounts no new
+    # mount namespace can keep from the machine's.
+    mountpoint -q / || fresh_roots_missing+=" (/ is no mount point here: this is a chroot)"
+    fresh_roots_missing+=": ${said//$'\n'/ }"
+    return 1
+  fi
+}
+
+# Enters, as run_in_debian_root does, a root that holds nothing but this machine's /usr, bound in,
+# and runs true there; fails with what refused it.
+try_debian_root_entry() {
+  local probe status=0
+  probe=$(mktemp -d "${TMPDIR:-/tmp}/tessaravine-entry.XXXXXX") || return 1
+  mkdir "$probe/proc" "$probe/sys" "$probe/dev" "$probe/tmp" "$probe/usr" &&
+    ln -s usr/bin "$probe/bin" && ln -s usr/lib "$probe/lib" && ln -s usr/lib64 "$probe/lib64" &&
+    debian_root_entry_into "$probe" /usr && "${debian_root_entry[@]}" true || status=$?
+  rm -rf --one-file-system "$probe"
+  return "$status"
 }
 
 # Exits with 77, a test's status for skipped, saying why, where no fresh root can be made here.
@@ -83,6 +105,18 @@ skip_without_fresh_roots() {
 # The codename of the machine's own Debian release.
 host_release() {
   (source /etc/os-release && echo "$VERSION_CODENAME")
+}
+
+# The status of a script whose fresh root filled the disk that it was made on: the place, not the
+# program, failed, so the fresh roots' tests skip themselves on it.
+disk_full_status=75
+
+# Succeeds, saying so, where the log named shows that the disk of the folder named filled.
+said_disk_full() {
+  grep -q 'No space left on device' "$1" 2>/dev/null || return 1
+  echo "The disk of $2 filled up ($(df -h --output=avail "$2" 2>/dev/null | tail -n 1 | tr -d ' ')" \
+    "left): a fresh root needs some 1.5 GB there for the run commands, 6 GB for the test command;" \
+    "TMPDIR names another folder." >&2
 }
 
 # Prints the last lines of a step's log and fails, naming the step.
@@ -151,7 +185,8 @@ make_debian_root() {
     "deb http://deb.debian.org/debian $release main" \
     "deb http://deb.debian.org/debian $release-updates main" \
     "deb http://deb.debian.org/debian-security $release-security main" >"$log" 2>&1; then
-    step_failed "Making the $release root with mmdebstrap" "$log"
+    step_failed "Making the $release root with mmdebstrap" "$log" || true
+    said_disk_full "$log" "${debian_root%/*}" && return "$disk_full_status"
     return 1
   fi
 }
@@ -200,12 +235,18 @@ enter_debian_root() {
 # setpriv, after unshare has set its user: unshare's own (--kill-child) goes with that change.
 debian_root_entry=()
 set_debian_root_entry() {
-  local script
+  debian_root_entry_into "$debian_root" "${debian_root_binds[@]}"
+}
+
+# Sets debian_root_entry to the entry into the root named first, with the folders named after it
+# bound in.
+debian_root_entry_into() {
+  local script debian_root_binds=("${@:2}")
   script="$(declare -p debian_root_binds); $(declare -f enter_debian_root);"
   # shellcheck disable=SC2016 # The new shell expands its own arguments.
   script+=' enter_debian_root "$@"'
   debian_root_entry=(unshare "${debian_root_user_namespace[@]}" --mount --pid --fork
-    setpriv --pdeathsig KILL bash -c "$script" enter_debian_root "$debian_root")
+    setpriv --pdeathsig KILL bash -c "$script" enter_debian_root "$1")
 }
 
 # Runs a command in the root, in the folder named first, with a clean environment: no display, no

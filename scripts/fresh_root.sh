@@ -86,6 +86,7 @@ if [ "$status" -ne 0 ]; then
   echo "fresh_root.sh: \"$*\" ended with status $status in the $release root;" \
     "the last lines of its log:" >&2
   tail -n 30 "$log" >&2
+  said_disk_full "$log" "${debian_root%/*}" && exit "$disk_full_status"
   exit "$status"
 fi
 echo "\"$*\" succeeded in the $release root."

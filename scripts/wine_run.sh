@@ -168,6 +168,10 @@ fi
 if [ "${TESSARAVINE_WINE_SERVED_DISPLAY:-}" = 1 ] && [ -n "$served_display" ]; then
   export DISPLAY=$served_display
 fi
+# A run with no display at all, such as the listing of a test program's cases before any server
+# is served, starts Wine's desktop without one, which says so in error lines that a console program
+# never needs; the channels of a program's own errors stay open.
+[ -n "${DISPLAY:-}" ] || WINEDEBUG+=,err-winediag,err-systray
 # A run by itself, such as a test's discovery before its run's --serve, needs the server for
 # moments only.
 start_server 30

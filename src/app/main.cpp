@@ -2,25 +2,17 @@
 
 #include <GLFW/glfw3.h>
 
-#include <cstdlib>
 #include <iostream>
 
 #include "app/controls.h"
 #include "app/frame_step.h"
 #include "app/globals.h"
 #include "app/scene.h"
+#include "app/window_system.h"
 #include "view/fly_camera.h"
 
 int main(int /*argc*/, char** /*argv*/) {
-#ifdef GLFW_PLATFORM
-    // A GLFW that can choose its window system tries Wayland first, and without a Wayland session
-    // libwayland writes its complaint to standard error before GLFW falls back to X11. Where no
-    // Wayland display is named the program goes to X11 at once, and writes what it writes on any
-    // GLFW. A Windows GLFW has no X11 to choose and is left to itself.
-    if (std::getenv("WAYLAND_DISPLAY") == nullptr && glfwPlatformSupported(GLFW_PLATFORM_X11)) {
-        glfwInitHint(GLFW_PLATFORM, GLFW_PLATFORM_X11);
-    }
-#endif
+    chooseWindowSystem();
     if (!glfwInit()) {
         return -1;
     }

@@ -6,7 +6,8 @@
 # else, runs the real-window CASES of PROGRAM_TESTS against the root's
 # /usr/bin/tessaravine-colors, started from FOLDER (which holds none of the program's files) on
 # the caller's X display, then purges the package and checks that none of its files is left. The
-# machine that runs the test is left as it was. Exits with 77, skipped, where it cannot make a root.
+# machine that runs the test is left as it was. Exits with 77, skipped, where it cannot make a root,
+# or where the root filled the disk it was made on.
 set -euo pipefail
 deb=$(realpath "$1")
 folder=$2 program_tests=$3 cases=$4
@@ -18,7 +19,16 @@ skip_without_fresh_roots
 rm -rf "$folder"
 mkdir -p "$folder"
 release=$(host_release)
-make_debian_root "$release" "$folder/mmdebstrap.log"
+# A disk that the root filled is the place's fault, not the package's.
+skip_if_disk_full() {
+  [ "$1" -eq "$disk_full_status" ] || return 0
+  echo "Skipped: the disk filled up under the fresh root, as said above."
+  exit 77
+}
+status=0
+make_debian_root "$release" "$folder/mmdebstrap.log" || status=$?
+skip_if_disk_full "$status"
+[ "$status" -eq 0 ] || exit "$status"
 # The program's window opens on the caller's display, through its socket; it starts from the
 # folder, at the same path inside the root.
 debian_root_binds=(/tmp/.X11-unix "$folder")
@@ -31,7 +41,8 @@ apt_get=(env DEBIAN_FRONTEND=noninteractive apt-get -y -q)
 # lists yet.
 if ! run_in_debian_root / bash -c '"${@:2}" update && "${@:2}" install "$1"' install \
   "/var/tmp/${deb##*/}" "${apt_get[@]}" >"$folder/install.log" 2>&1; then
-  step_failed "Installing ${deb##*/} with apt-get in the fresh root" "$folder/install.log"
+  step_failed "Installing ${deb##*/} with apt-get in the fresh root" "$folder/install.log" || true
+  said_disk_full "$folder/install.log" "${debian_root%/*}" && skip_if_disk_full "$disk_full_status"
   exit 1
 fi
 files=$(run_in_debian_root / dpkg -L tessaravine-colors)

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "app/window_system.h"
 #include "hidden_window.h"
 
 namespace {
@@ -12,6 +13,7 @@ GLFWwindow* createSharedWindow() {
     glfwSetErrorCallback([](int code, const char* description) {
         std::cerr << "GLFW error " << code << ": " << description << "\n";
     });
+    chooseWindowSystem();
     if (!glfwInit()) {
         return nullptr;
     }
