@@ -23,6 +23,9 @@ windows_packages=(g++-mingw-w64-x86-64 make wine64 wine64-preloader)
 # recompresses what it draws, as the shipped pictures are.
 test_packages=(make clang-format shellcheck libgtest-dev googletest libglm-dev apitrace libbenchmark-dev
   mmdebstrap uidmap openbox diffoscope-minimal libjpeg-turbo-progs zopfli)
+# Packages whose recommended ones no purpose here needs: diffoscope's small build recommends some
+# 390 packages (R, ffmpeg, 7-Zip, Android's tools) for formats that no package of ours holds.
+without_recommends=(diffoscope-minimal)
 # The Wayland tests: sway, its screenshot tool grim and jq, which reads sway's window tree; the
 # client libraries and the protocol code generator of the tests' virtual keyboard and pointer, and
 # GoogleTest.
@@ -33,9 +36,11 @@ bench_packages=(libbenchmark-dev)
 # Debian keeps the system's own tools (chroot, pivot_root, ldconfig, which dpkg runs) in the sbin
 # folders, which a normal user's PATH from /etc/profile, su and ssh leaves out: they are found there
 # too, after the caller's own.
-for folder in /usr/local/sbin /usr/sbin /sbin; do
-  [[ ":$PATH:" == *":$folder:"* ]] || PATH=$PATH:$folder
+# The scripts that source this file keep their own variables: this one goes once used.
+for system_folder in /usr/local/sbin /usr/sbin /sbin; do
+  [[ ":$PATH:" == *":$system_folder:"* ]] || PATH=$PATH:$system_folder
 done
+unset system_folder
 export PATH
 
 # Every build and every ctest run uses all the machine's cores, unless the caller says otherwise.
@@ -122,7 +127,17 @@ install_missing_packages() {
     echo "apt-get update failed, so nothing was installed (apt-get's words are above)" >&2
     return 1
   fi
-  if ! apt_get_when_free install -y -qq "${missing[@]}"; then
+  local plain=() bare=()
+  for package in "${missing[@]}"; do
+    if [[ " ${without_recommends[*]} " == *" $package "* ]]; then
+      bare+=("$package")
+    else
+      plain+=("$package")
+    fi
+  done
+  if { [ ${#plain[@]} -gt 0 ] && ! apt_get_when_free install -y -qq "${plain[@]}"; } ||
+    { [ ${#bare[@]} -gt 0 ] &&
+      ! apt_get_when_free install -y -qq --no-install-recommends "${bare[@]}"; }; then
     echo "apt-get install failed for: ${missing[*]} (apt-get's words are above)" >&2
     return 1
   fi

@@ -19,6 +19,13 @@ debian_root_binds=()
 # 12) reads and later versions still do. Empty for root, whose ids are the root's own. Set by
 # check_fresh_roots.
 debian_root_user_namespace=()
+# Where the packages that the fresh roots download are kept between runs, a folder for each
+# release: each root starts with them in its apt cache, where apt takes those of the versions it
+# would download, and hands back those it downloaded. The root itself is made afresh each time.
+# FRESH_ROOT_CACHE names another folder; set empty, nothing is kept.
+debian_root_caches=${FRESH_ROOT_CACHE-${XDG_CACHE_HOME:-$HOME/.cache}/tessaravine-colors/fresh-roots}
+# The cache of the root being made, once make_debian_root has made it.
+debian_root_cache=
 # Why check_fresh_roots found that this user cannot make a fresh root here.
 fresh_roots_missing=
 
@@ -146,6 +153,7 @@ remove_debian_root() {
     wait "$debian_root_running" 2>/dev/null
     echo "Ended the command still running in the root"
   fi
+  keep_debian_root_packages
   if [ "${FRESH_ROOT_KEEP:-0}" != 1 ]; then
     as_debian_root_owner rm -rf --one-file-system "$debian_root" &&
       echo "Removed the root $debian_root"
@@ -156,6 +164,26 @@ remove_debian_root() {
       "mmdebstrap --unshare-helper rm -rf $debian_root removes it"
   fi
   debian_root=
+}
+
+# Copies into the cache the packages of the root's apt cache that it lacks, each in place of the
+# other versions of its package there; never fails, since a cache is only a saving. The cache's
+# lock keeps this from a root that is being made from it.
+keep_debian_root_packages() {
+  local archives=$debian_root/var/cache/apt/archives deb name
+  [ -n "$debian_root_cache" ] && [ -d "$archives" ] || return 0
+  (
+    flock 9
+    for deb in "$archives"/*.deb; do
+      [ -f "$deb" ] || continue
+      name=${deb##*/}
+      [ -e "$debian_root_cache/$name" ] && continue
+      # A package's name has no "_": NAME_VERSION_ARCH.deb.
+      rm -f "$debian_root_cache/${name%%_*}"_*_"${name##*_}"
+      cp "$deb" "$debian_root_cache/.$name" && mv "$debian_root_cache/.$name" "$debian_root_cache/"
+    done
+  ) 9>"$debian_root_cache.lock" 2>/dev/null || rm -f "$debian_root_cache"/.*.deb
+  return 0
 }
 
 # Makes a minimal root of the release (its packages listed after it, beyond mmdebstrap's minimal
@@ -174,11 +202,25 @@ make_debian_root() {
   fi
   debian_root=$(mktemp -d "${TMPDIR:-/var/tmp}/tessaravine-$release-root.XXXXXX")
   on_exit remove_debian_root
-  local include
+  local include locked=() cached=()
   include=$(IFS=,; echo "ca-certificates,$*")
-  echo "Making a minimal $release root in $debian_root"
+  if [ -n "$debian_root_caches" ] && mkdir -p "$debian_root_caches/$release" 2>/dev/null; then
+    debian_root_cache=$debian_root_caches/$release
+    locked=(flock --shared "$debian_root_cache.lock")
+    # The packages of the essential set stay in the root's apt cache too, for the cache.
+    # mmdebstrap splits a special hook's words as a shell would: the folder in double quotes.
+    # shellcheck disable=SC2016 # mmdebstrap expands the hooks' $1 to the root.
+    cached=(--skip=essential/unlink --skip=cleanup/apt/cache
+      --setup-hook='mkdir -p "$1/var/cache/apt/archives"'
+      --setup-hook="sync-in \"$debian_root_cache\" /var/cache/apt/archives/")
+    echo "Making a minimal $release root in $debian_root, with the packages kept in" \
+      "$debian_root_cache"
+  else
+    echo "Making a minimal $release root in $debian_root"
+  fi
   # shellcheck disable=SC2016 # mmdebstrap expands the hooks' $1 to the root.
-  if ! mmdebstrap --mode=unshare --variant=minbase --include="$include" \
+  if ! "${locked[@]}" mmdebstrap --mode=unshare --variant=minbase --include="$include" \
+    "${cached[@]}" \
     --customize-hook='cp /etc/hosts "$1/etc/hosts"' \
     --customize-hook='if [ -d /usr/local/share/ca-certificates ]; then cp -r /usr/local/share/ca-certificates/. "$1/usr/local/share/ca-certificates/" && chroot "$1" update-ca-certificates >/dev/null; fi' \
     "$release" "$debian_root" \
