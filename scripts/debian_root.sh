@@ -180,7 +180,8 @@ keep_debian_root_packages() {
       [ -e "$debian_root_cache/$name" ] && continue
       # A package's name has no "_": NAME_VERSION_ARCH.deb.
       rm -f "$debian_root_cache/${name%%_*}"_*_"${name##*_}"
-      cp "$deb" "$debian_root_cache/.$name" && mv "$debian_root_cache/.$name" "$debian_root_cache/"
+      cp "$deb" "$debian_root_cache/.$name" &&
+        mv "$debian_root_cache/.$name" "$debian_root_cache/$name"
     done
   ) 9>"$debian_root_cache.lock" 2>/dev/null || rm -f "$debian_root_cache"/.*.deb
   return 0
