@@ -1,8 +1,8 @@
 # Shared by fresh_root.sh and the Debian package's test: a minimal root of a Debian release, made
 # with mmdebstrap from Debian's mirror, entered in namespaces of its own with the mounts a program
 # needs, and its removal. Made as root, or by a normal user in user namespaces of their
-# subordinate ids. Needs common.sh, for on_exit and the system's folders on the PATH. The scripts that source this file use its variables
-# and pass its functions their arguments.
+# subordinate ids. Needs common.sh, for on_exit and the system's folders on the PATH. The scripts
+# that source this file use its variables and pass its functions their arguments.
 # shellcheck disable=SC2034,SC2120
 
 known_releases=(bookworm trixie)
@@ -23,7 +23,8 @@ debian_root_user_namespace=()
 # release: each root starts with them in its apt cache, where apt takes those of the versions it
 # would download, and hands back those it downloaded. The root itself is made afresh each time.
 # FRESH_ROOT_CACHE names another folder; set empty, nothing is kept.
-debian_root_caches=${FRESH_ROOT_CACHE-${XDG_CACHE_HOME:-$HOME/.cache}/tessaravine-colors/fresh-roots}
+debian_root_caches=${XDG_CACHE_HOME:-$HOME/.cache}/tessaravine-colors/fresh-roots
+debian_root_caches=${FRESH_ROOT_CACHE-$debian_root_caches}
 # The cache of the root being made, once make_debian_root has made it.
 debian_root_cache=
 # Why check_fresh_roots found that this user cannot make a fresh root here.
@@ -91,13 +92,13 @@ check_fresh_roots() {
 }
 
 # Enters, as run_in_debian_root does, a root that holds nothing but this machine's /usr, bound in,
-# and runs true there; fails with what refused it.
+# and runs the command given there (true by default); fails with what refused it.
 try_debian_root_entry() {
-  local probe status=0
+  local probe status=0 command=("${@:-true}")
   probe=$(mktemp -d "${TMPDIR:-/tmp}/tessaravine-entry.XXXXXX") || return 1
   mkdir "$probe/proc" "$probe/sys" "$probe/dev" "$probe/tmp" "$probe/usr" &&
     ln -s usr/bin "$probe/bin" && ln -s usr/lib "$probe/lib" && ln -s usr/lib64 "$probe/lib64" &&
-    debian_root_entry_into "$probe" /usr && "${debian_root_entry[@]}" true || status=$?
+    debian_root_entry_into "$probe" /usr && "${debian_root_entry[@]}" "${command[@]}" || status=$?
   rm -rf --one-file-system "$probe"
   return "$status"
 }
@@ -106,6 +107,19 @@ try_debian_root_entry() {
 skip_without_fresh_roots() {
   check_fresh_roots && return 0
   echo "Skipped: $fresh_roots_missing."
+  exit 77
+}
+
+# Exits with 77, saying why, where the root's normal user could make no user namespace, as the
+# sandboxes of its Chromium and WebKit do: where this machine's processes run in a chroot (a
+# container entered by one), the kernel refuses them to every process, also in the root, whose
+# own namespaces do not take it out of that chroot.
+skip_without_sandboxes_in_roots() {
+  local said
+  said=$(try_debian_root_entry unshare --user true 2>&1) && return 0
+  echo "Skipped: the browsers in a fresh root need user namespaces for their sandboxes, and this" \
+    "machine lets no process in the root make one (as where its processes run in a chroot, such" \
+    "as a container entered by one): ${said//$'\n'/ }."
   exit 77
 }
 
@@ -121,7 +135,9 @@ disk_full_status=75
 # Succeeds, saying so, where the log named shows that the disk of the folder named filled.
 said_disk_full() {
   grep -q 'No space left on device' "$1" 2>/dev/null || return 1
-  echo "The disk of $2 filled up ($(df -h --output=avail "$2" 2>/dev/null | tail -n 1 | tr -d ' ')" \
+  local left
+  left=$(df -h --output=avail "$2" 2>/dev/null | tail -n 1 | tr -d ' ')
+  echo "The disk of $2 filled up ($left" \
     "left): a fresh root needs some 1.5 GB there for the run commands, 6 GB for the test command;" \
     "TMPDIR names another folder." >&2
 }
@@ -203,11 +219,11 @@ make_debian_root() {
   fi
   debian_root=$(mktemp -d "${TMPDIR:-/var/tmp}/tessaravine-$release-root.XXXXXX")
   on_exit remove_debian_root
-  local include locked=() cached=()
+  local include lock=/dev/null cached=()
   include=$(IFS=,; echo "ca-certificates,$*")
   if [ -n "$debian_root_caches" ] && mkdir -p "$debian_root_caches/$release" 2>/dev/null; then
     debian_root_cache=$debian_root_caches/$release
-    locked=(flock --shared "$debian_root_cache.lock")
+    lock=$debian_root_cache.lock
     # The packages of the essential set stay in the root's apt cache too, for the cache.
     # mmdebstrap splits a special hook's words as a shell would: the folder in double quotes.
     # shellcheck disable=SC2016 # mmdebstrap expands the hooks' $1 to the root.
@@ -219,15 +235,20 @@ make_debian_root() {
   else
     echo "Making a minimal $release root in $debian_root"
   fi
+  # mmdebstrap starts with none of the file descriptors 3 to 9, which a caller such as ctest may
+  # leave open, nor the cache's lock, held while it runs: its dpkg hooks run in dash, which can
+  # name no file descriptor above 9, and mmdebstrap gives them the lowest free one.
   # shellcheck disable=SC2016 # mmdebstrap expands the hooks' $1 to the root.
-  if ! "${locked[@]}" mmdebstrap --mode=unshare --variant=minbase --include="$include" \
-    "${cached[@]}" \
+  if ! (flock --shared 9 &&
+    mmdebstrap --mode=unshare --variant=minbase --include="$include" "${cached[@]}" \
     --customize-hook='cp /etc/hosts "$1/etc/hosts"' \
     --customize-hook='if [ -d /usr/local/share/ca-certificates ]; then cp -r /usr/local/share/ca-certificates/. "$1/usr/local/share/ca-certificates/" && chroot "$1" update-ca-certificates >/dev/null; fi' \
     "$release" "$debian_root" \
     "deb http://deb.debian.org/debian $release main" \
     "deb http://deb.debian.org/debian $release-updates main" \
-    "deb http://deb.debian.org/debian-security $release-security main" >"$log" 2>&1; then
+    "deb http://deb.debian.org/debian-security $release-security main" \
+    3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-) 9>"$lock" >"$log" 2>&1
+  then
     step_failed "Making the $release root with mmdebstrap" "$log" || true
     said_disk_full "$log" "${debian_root%/*}" && return "$disk_full_status"
     return 1

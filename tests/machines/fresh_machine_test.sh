@@ -7,7 +7,8 @@
 # that both show the scene. Another package manager holds dpkg's lock for their first seconds, as a
 # desktop's automatic updates may: the run command must say that it waits, then go on. Then the
 # Wayland lane runs there (tests/wayland/wayland_lane.sh), on Debian 13's GLFW 3.4. Exits with 77,
-# skipped, where it cannot make a root, or where the root filled the disk it was made on.
+# skipped, where it cannot make a root, where the browsers' sandboxes could not be made in it, or
+# where the root filled the disk it was made on.
 set -euo pipefail
 release=$1 results=$2 picture_tests=$3
 project=$(cd "$(dirname "$0")/../.." && pwd)
@@ -15,6 +16,7 @@ source "$project/scripts/common.sh"
 source "$project/scripts/debian_root.sh"
 
 skip_without_fresh_roots
+skip_without_sandboxes_in_roots
 # Not niced below the tests beside it: they draw for as long as they run and would take every core
 # a small machine has, so that this, the longest test, would end last of all.
 # shellcheck disable=SC2016 # The command's words are expanded in the root.

@@ -44,6 +44,7 @@ fi
 cases=(
   "root without CAP_SYS_ADMIN|without_sys_admin|Skipped: this machine does not let root enter a fresh root in namespaces of its own: unshare: unshare failed: Operation not permitted."
   "root in a chroot|in_chroot|Skipped: this machine does not let root enter a fresh root in namespaces of its own (/ is no mount point here: this is a chroot): unshare: cannot change root filesystem propagation: Invalid argument."
+  "root in a container entered by chroot, for the browsers' sandboxes|in_container|Skipped: the browsers in a fresh root need user namespaces for their sandboxes, and this machine lets no process in the root make one (as where its processes run in a chroot, such as a container entered by one): unshare: unshare failed: Operation not permitted."
   "a normal user whose user namespaces are switched off|user_namespaces_off|Skipped: making a fresh root as newdev needs root, or user namespaces of newdev's subordinate ids, and this machine does not let newdev enter a fresh root in namespaces of its own: unshare: unshare failed: No space left on device."
 )
 
@@ -54,19 +55,37 @@ without_sys_admin() {
     bash -c "$skip_check" check "$scripts"
 }
 
-# A chroot as build hosts make one: a folder with the machine's /usr, /etc and /proc bound in, and
-# the project at /project; the check runs in it as root.
-in_chroot() {
-  local root=$work/chroot
+# A chroot as build hosts make one: a folder with the machine's /proc, /sys, /dev, /usr and /etc
+# bound in, and the project at /project; the words given run in it as root. As a container runtime
+# enters one (with "container"), the folder is first a mount of its own, bound onto itself, in
+# mount and process namespaces of its own, with /proc mounted anew.
+chroot_with() {
+  local root=$work/$1 check=$2
   mkdir -p "$root"/{usr,etc,proc,sys,dev,tmp,project}
   ln -sfn usr/bin "$root/bin" && ln -sfn usr/sbin "$root/sbin" && ln -sfn usr/lib "$root/lib" &&
     ln -sfn usr/lib64 "$root/lib64"
+  local enter=(--mount) proc='mount --rbind /proc "$root/proc"'
+  if [ "$1" = container ]; then
+    enter=(--mount --pid --fork)
+    proc='mount --bind "$root" "$root" && mount -t proc proc "$root/proc"'
+  fi
   # shellcheck disable=SC2016 # The new shell expands its own arguments.
-  in_own_namespaces --mount bash -c 'root=$1 project=$2; shift 2
-    mount --rbind /usr "$root/usr" && mount --rbind /etc "$root/etc" &&
-      mount --rbind /proc "$root/proc" && mount --rbind "$project" "$root/project" &&
-      exec chroot "$root" "$@"' chroot "$root" "$(dirname "$scripts")" \
-    bash -c "$skip_check" check /project/scripts
+  in_own_namespaces "${enter[@]}" bash -c 'root=$1 project=$2; shift 2
+    '"$proc"' && mount --rbind /sys "$root/sys" && mount --rbind /dev "$root/dev" &&
+      mount --rbind /usr "$root/usr" && mount --rbind /etc "$root/etc" &&
+      mount --rbind "$project" "$root/project" && exec chroot "$root" "$@"' chroot "$root" \
+    "$(dirname "$scripts")" bash -c "$check" check /project/scripts
+}
+
+in_chroot() {
+  chroot_with chroot "$skip_check"
+}
+
+# In such a container the fresh roots can be made and entered, but not the user namespaces of the
+# browsers' sandboxes in them.
+in_container() {
+  chroot_with container 'source "$1/common.sh" && source "$1/debian_root.sh" &&
+    skip_without_fresh_roots && skip_without_sandboxes_in_roots && echo "Entered"'
 }
 
 # A normal user, newdev, with a range of subordinate ids, in a user namespace of the test's own
