@@ -96,6 +96,10 @@ user_namespaces_off() {
     echo "Not tried: only root may map the ids of another user" >"$work/said"
     return 1
   fi
+  if ! unshare --user true 2>/dev/null; then
+    echo "Not tried: this machine lets root make no user namespace" >"$work/said"
+    return 1
+  fi
   if [ ! -e /etc/subuid ] || [ ! -e /etc/subgid ]; then
     echo "Not tried: this machine has no /etc/subuid or /etc/subgid to stand in for" >"$work/said"
     return 1
