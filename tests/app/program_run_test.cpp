@@ -1,5 +1,6 @@
 // The real program, started as a user starts it, in a real window on the test's X server.
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -60,6 +61,72 @@ TEST_F(ProgramRunTest, PrintsTheVersionOpensItsWindowAndEscEndsItWithStatusZero)
     EXPECT_EQ(run.waitForExit(exitSeconds), 0);
     EXPECT_EQ(run.output(), expectedVersionLine(lineEnd));
 }
+
+#ifdef UNDER_WINE
+// The picture at size x size, each pixel the mean of the block of the picture's pixels it covers.
+Screenshot shrunk(const Screenshot& picture, int size) {
+    int block = picture.width / size;
+    Screenshot small;
+    small.width = size;
+    small.height = size;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            int sums[3] = {0, 0, 0};
+            for (int dy = 0; dy < block; ++dy) {
+                for (int dx = 0; dx < block; ++dx) {
+                    Rgb colour = picture.at(x * block + dx, y * block + dy);
+                    sums[0] += colour.r;
+                    sums[1] += colour.g;
+                    sums[2] += colour.b;
+                }
+            }
+            for (int sum : sums) {
+                small.rgb.push_back(
+                    static_cast<unsigned char>((sum + block * block / 2) / (block * block)));
+            }
+        }
+    }
+    return small;
+}
+
+// Wine hands a window's icons to the X server, where a desktop's taskbar and window list show
+// them. The Windows program's window takes the icon GLFW gives its window class, the program's
+// resource GLFW_ICON: Windows' big icon and then its small one, at their sizes for 96 DPI, each the
+// Debian package's icon scaled down, to within the rounding of that second scaling.
+TEST_F(ProgramRunTest, ItsWindowShowsThePackageIcon) {
+    Screenshot packageIcon = readPng(DEBIAN_PACKAGE_ICON);
+    ASSERT_EQ(packageIcon.width, 64) << DEBIAN_PACKAGE_ICON;
+    ASSERT_EQ(packageIcon.height, 64) << DEBIAN_PACKAGE_ICON;
+    ProgramRun run(fromBuildDirectory());
+    Window window = showWindow();
+    ASSERT_NE(window, 0u) << run.errors();
+    std::vector<WindowIcon> icons = x.windowIcons(window);
+    x.tapKey("Escape");
+    EXPECT_EQ(run.waitForExit(exitSeconds), 0);
+
+    const int sizes[] = {32, 16};
+    ASSERT_EQ(icons.size(), std::size(sizes));
+    for (std::size_t i = 0; i < icons.size(); ++i) {
+        const Screenshot& icon = icons[i].pixels;
+        ASSERT_EQ(icon.width, sizes[i]) << "icon " << i;
+        ASSERT_EQ(icon.height, sizes[i]) << "icon " << i;
+        EXPECT_TRUE(icons[i].opaque) << "icon " << i;
+        Screenshot expected = shrunk(packageIcon, sizes[i]);
+        int differing = 0;
+        for (int y = 0; y < icon.height; ++y) {
+            for (int x = 0; x < icon.width; ++x) {
+                if (!near(icon.at(x, y), expected.at(x, y), 1) && differing++ == 0) {
+                    ADD_FAILURE() << sizes[i] << "-pixel icon at (" << x << ", " << y
+                                  << "): " << icon.at(x, y) << ", the package icon "
+                                  << expected.at(x, y);
+                }
+            }
+        }
+        EXPECT_EQ(differing, 0) << "pixels of the " << sizes[i]
+                                << "-pixel icon unlike the package icon's";
+    }
+}
+#endif
 
 // Outside a desktop session (a CI job, a service, a root shell) there is neither a Wayland display
 // nor a session's runtime folder. A GLFW that tries Wayland before X11 would make libwayland
