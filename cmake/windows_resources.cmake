@@ -11,7 +11,9 @@ add_custom_command(
   DEPENDS package_icon ${PROJECT_SOURCE_DIR}/${program_picture_1}
   VERBATIM)
 
+# The licence's copyright line, read again whenever the licence changes.
 file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE copyright REGEX "^Copyright " LIMIT_COUNT 1)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
 set(version_numbers ${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0)
 file(GENERATE OUTPUT ${resources}/program_resources.h CONTENT
 "// The names and version that the Windows program's resources give, written by the build.
