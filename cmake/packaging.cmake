@@ -4,8 +4,7 @@
 # copies in the build tree stay where the build puts them.
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VENDOR "the Tessaravine_Colors authors")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "Interactive OpenGL 3.3 demonstration: ten spinning objects and a fly camera")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${program_summary})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 # Every build's packages land in one folder, where scripts/package.sh lists them and the packages'
 # tests find them; CPack's working files stay in the build tree.

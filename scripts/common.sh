@@ -20,9 +20,10 @@ windows_packages=(g++-mingw-w64-x86-64 make wine64 wine64-preloader)
 # a normal user's subordinate ids into them, openbox, the window manager of the test that finds the
 # program's window inside a frame, as on a desktop, and diffoscope's small build, which says where
 # two builds of a package differ; jpegtran and zopflipng, with which the pictures' drawing tool
-# recompresses what it draws, as the shipped pictures are.
+# recompresses what it draws, as the shipped pictures are; icoutils and xmllint, which read the
+# Windows program's resources back.
 test_packages=(make clang-format shellcheck libgtest-dev googletest libglm-dev apitrace libbenchmark-dev
-  mmdebstrap uidmap openbox diffoscope-minimal libjpeg-turbo-progs zopfli)
+  mmdebstrap uidmap openbox diffoscope-minimal libjpeg-turbo-progs zopfli icoutils libxml2-utils)
 # Packages whose recommended ones no purpose here needs: diffoscope's small build recommends some
 # 390 packages (R, ffmpeg, 7-Zip, Android's tools) for formats that no package of ours holds.
 without_recommends=(diffoscope-minimal)

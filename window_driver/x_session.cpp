@@ -1,5 +1,6 @@
 #include "x_session.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
@@ -52,6 +53,46 @@ std::pair<std::string, std::string> XSession::windowClass(Window window) {
         XFree(hint.res_class);
     }
     return result;
+}
+
+std::vector<WindowIcon> XSession::windowIcons(Window window) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    std::vector<WindowIcon> icons;
+    // Xlib gives a property of 32-bit items as longs, whatever a long's size.
+    if (XGetWindowProperty(display_, window, XInternAtom(display_, "_NET_WM_ICON", False), 0,
+                           1L << 24, False, XA_CARDINAL, &type, &format, &count, &remaining,
+                           &data) != Success ||
+        data == nullptr) {
+        return icons;
+    }
+    const auto* items = reinterpret_cast<const unsigned long*>(data);
+    // Each icon: its width, its height, then its pixels row by row, each 0xAARRGGBB.
+    for (unsigned long at = 0; format == 32 && at + 2 <= count;) {
+        unsigned long width = items[at];
+        unsigned long height = items[at + 1];
+        at += 2;
+        if (width == 0 || height == 0 || width * height > count - at) {
+            break;
+        }
+        WindowIcon icon;
+        icon.pixels.width = static_cast<int>(width);
+        icon.pixels.height = static_cast<int>(height);
+        for (unsigned long i = 0; i < width * height; ++i, ++at) {
+            unsigned long argb = items[at];
+            icon.opaque = icon.opaque && ((argb >> 24) & 0xFF) == 0xFF;
+            icon.pixels.rgb.insert(icon.pixels.rgb.end(),
+                                   {static_cast<unsigned char>((argb >> 16) & 0xFF),
+                                    static_cast<unsigned char>((argb >> 8) & 0xFF),
+                                    static_cast<unsigned char>(argb & 0xFF)});
+        }
+        icons.push_back(std::move(icon));
+    }
+    XFree(data);
+    return icons;
 }
 
 namespace {

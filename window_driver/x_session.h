@@ -10,6 +10,13 @@
 
 #include "screenshot.h"
 
+// An icon that a window gives the window manager (_NET_WM_ICON), for its taskbar and its window
+// list: its pixels, and whether every one of them is opaque.
+struct WindowIcon {
+    Screenshot pixels;
+    bool opaque = true;
+};
+
 // A connection to the X server named by DISPLAY, with the XTest input of a real user.
 class XSession {
   public:
@@ -30,6 +37,8 @@ class XSession {
     // The window's X11 class hint: its instance name, then its class name.
     std::pair<std::string, std::string> windowClass(Window window);
     void windowSize(Window window, int& width, int& height);
+    // The window's icons, in the order it gives them; none where it gives none.
+    std::vector<WindowIcon> windowIcons(Window window);
     Screenshot capture(Window window);
     // Paints the whole window in colour, over whatever its program drew there last.
     void paint(Window window, Rgb colour);

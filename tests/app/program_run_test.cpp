@@ -1,4 +1,6 @@
 // The real program, started as a user starts it, in a real window on the test's X server.
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -60,6 +62,152 @@ TEST_F(ProgramRunTest, PrintsTheVersionOpensItsWindowAndEscEndsItWithStatusZero)
     EXPECT_EQ(run.waitForExit(exitSeconds), 0);
     EXPECT_EQ(run.output(), expectedVersionLine(lineEnd));
 }
+
+#ifdef UNDER_WINE
+// The picture at size x size, each pixel the mean of the block of the picture's pixels it covers.
+Screenshot shrunk(const Screenshot& picture, int size) {
+    int block = picture.width / size;
+    Screenshot small;
+    small.width = size;
+    small.height = size;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            int sums[3] = {0, 0, 0};
+            for (int dy = 0; dy < block; ++dy) {
+                for (int dx = 0; dx < block; ++dx) {
+                    Rgb colour = picture.at(x * block + dx, y * block + dy);
+                    sums[0] += colour.r;
+                    sums[1] += colour.g;
+                    sums[2] += colour.b;
+                }
+            }
+            for (int sum : sums) {
+                small.rgb.push_back(
+                    static_cast<unsigned char>((sum + block * block / 2) / (block * block)));
+            }
+        }
+    }
+    return small;
+}
+
+// How many of the icon's pixels differ from the expected picture's by more than within in a
+// channel; the first of them is reported.
+int pixelsUnlike(const Screenshot& icon, const Screenshot& expected, int within) {
+    int differing = 0;
+    for (int y = 0; y < icon.height; ++y) {
+        for (int x = 0; x < icon.width; ++x) {
+            if (!near(icon.at(x, y), expected.at(x, y), within) && differing++ == 0) {
+                ADD_FAILURE() << icon.width << "-pixel icon at (" << x << ", " << y
+                              << "): " << icon.at(x, y) << ", the package icon "
+                              << expected.at(x, y);
+            }
+        }
+    }
+    return differing;
+}
+
+// The mean difference of two pictures of one size, over every channel of every pixel.
+double meanDifference(const Screenshot& a, const Screenshot& b) {
+    double sum = 0.0;
+    for (std::size_t i = 0; i < a.rgb.size() && i < b.rgb.size(); ++i) {
+        sum += std::abs(a.rgb[i] - b.rgb[i]);
+    }
+    return sum / static_cast<double>(a.rgb.size());
+}
+
+// The icons a window gives the X server, checked for their sizes, big then small, and opaque.
+void expectIconSizes(const std::vector<WindowIcon>& icons, int big, int small) {
+    ASSERT_EQ(icons.size(), 2u);
+    const int sizes[] = {big, small};
+    for (std::size_t i = 0; i < icons.size(); ++i) {
+        EXPECT_EQ(icons[i].pixels.width, sizes[i]) << "icon " << i;
+        EXPECT_EQ(icons[i].pixels.height, sizes[i]) << "icon " << i;
+        EXPECT_TRUE(icons[i].opaque) << "icon " << i;
+    }
+}
+
+// Wine hands a window's icons to the X server, where a desktop's taskbar and window list show
+// them. The Windows program's window takes the icon GLFW gives its window class, the program's
+// resource GLFW_ICON: Windows' big icon and then its small one, at their sizes for 96 DPI, each the
+// Debian package's icon scaled down, to within the rounding of that second scaling.
+TEST_F(ProgramRunTest, ItsWindowShowsThePackageIcon) {
+    Screenshot packageIcon = readPng(DEBIAN_PACKAGE_ICON);
+    ASSERT_EQ(packageIcon.width, 64) << DEBIAN_PACKAGE_ICON;
+    ASSERT_EQ(packageIcon.height, 64) << DEBIAN_PACKAGE_ICON;
+    ProgramRun run(fromBuildDirectory());
+    Window window = showWindow();
+    ASSERT_NE(window, 0u) << run.errors();
+    std::vector<WindowIcon> icons = x.windowIcons(window);
+    x.tapKey("Escape");
+    EXPECT_EQ(run.waitForExit(exitSeconds), 0);
+
+    ASSERT_NO_FATAL_FAILURE(expectIconSizes(icons, 32, 16));
+    for (const WindowIcon& icon : icons) {
+        EXPECT_EQ(pixelsUnlike(icon.pixels, shrunk(packageIcon, icon.pixels.width), 1), 0)
+            << "pixels of the " << icon.pixels.width << "-pixel icon unlike the package icon's";
+    }
+}
+
+// The program at twice the usual DPI, as a HiDPI screen's display settings give it: the Wine
+// prefix's LogPixels, which a Windows program reads as it starts, set to 192 for this test's run
+// alone. GLFW, and the manifest before it, declare the program aware of the DPI, so Windows leaves
+// its window at 800 x 600 pixels of its own rather than scaling it, and gives it icons of twice
+// the size: a small one of 32 pixels, and a big one of 64, which Wine scales up from the 48-pixel
+// image (the nearest in size) by a filter of its own: it differs from the package icon by 8.5 in
+// the mean, where the package icon upside down differs from itself by 33.
+class TwiceTheDpiTest : public ProgramRunTest {
+  protected:
+    void SetUp() override {
+        ProgramRunTest::SetUp();
+        ASSERT_EQ(setLogPixels("192"), 0);
+    }
+    // Back to the prefix's own setting, which gives no value there: 96 DPI.
+    void TearDown() override { EXPECT_EQ(setLogPixels(""), 0); }
+
+    // Sets the value, or removes it where value is empty, through the program's launcher; the
+    // reg tool's exit status.
+    static int setLogPixels(const std::string& value) {
+        const char* launcher = std::getenv(programLauncherVariable);
+        ChildStart start;
+        start.arguments = {launcher != nullptr ? launcher : "",
+                           "reg",
+                           value.empty() ? "delete" : "add",
+                           "HKCU\\Control Panel\\Desktop",
+                           "/v",
+                           "LogPixels",
+                           "/f"};
+        if (!value.empty()) {
+            start.arguments.insert(start.arguments.end(), {"/t", "REG_DWORD", "/d", value});
+        }
+        ChildProcess reg = startChild(start);
+        return waitForChild(reg).status;
+    }
+};
+
+TEST_F(TwiceTheDpiTest, ItsWindowKeeps800By600PixelsAndTakesIconsOfTwiceTheSize) {
+    Screenshot packageIcon = readPng(DEBIAN_PACKAGE_ICON);
+    ASSERT_EQ(packageIcon.width, 64) << DEBIAN_PACKAGE_ICON;
+    ProgramRun run(fromBuildDirectory());
+    Window window = showWindow();
+    ASSERT_NE(window, 0u) << run.errors();
+    int width = 0;
+    int height = 0;
+    x.windowSize(window, width, height);
+    EXPECT_EQ(width, 800);
+    EXPECT_EQ(height, 600);
+    EXPECT_TRUE(waitForNewFrames(x, window, framesOfARunGoingOn)) << "no new frames on screen";
+    std::vector<WindowIcon> icons = x.windowIcons(window);
+    x.tapKey("Escape");
+    EXPECT_EQ(run.waitForExit(exitSeconds), 0);
+    EXPECT_EQ(run.output(), expectedVersionLine(lineEnd));
+
+    ASSERT_NO_FATAL_FAILURE(expectIconSizes(icons, 64, 32));
+    EXPECT_LT(meanDifference(icons[0].pixels, packageIcon), 12.0)
+        << "the 64-pixel icon is unlike the package icon";
+    EXPECT_EQ(pixelsUnlike(icons[1].pixels, shrunk(packageIcon, 32), 1), 0)
+        << "pixels of the 32-pixel icon unlike the package icon's";
+}
+#endif
 
 // Outside a desktop session (a CI job, a service, a root shell) there is neither a Wayland display
 // nor a session's runtime folder. A GLFW that tries Wayland before X11 would make libwayland
