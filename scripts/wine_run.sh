@@ -169,9 +169,14 @@ if [ "${TESSARAVINE_WINE_SERVED_DISPLAY:-}" = 1 ] && [ -n "$served_display" ]; t
   export DISPLAY=$served_display
 fi
 # A run with no display at all, such as the listing of a test program's cases before any server
-# is served, starts Wine's desktop without one, which says so in error lines that a console program
-# never needs; the channels of a program's own errors stay open.
-[ -n "${DISPLAY:-}" ] || WINEDEBUG+=,err-winediag,err-systray
+# is served, starts Wine's desktop and services without one, which say so in lines that a console
+# program never needs: Wine's desktop that it has no window driver, Wine 10's Bluetooth service
+# that it has no Bluetooth, and its Wayland driver, through libwayland, that there is no Wayland
+# session. Those are left out; the channels of a program's own errors stay open.
+if [ -z "${DISPLAY:-}" ]; then
+  WINEDEBUG+=,err-winediag,err-systray,err-ntoskrnl
+  WINEDLLOVERRIDES+=";winewayland.drv=d"
+fi
 # A run by itself, such as a test's discovery before its run's --serve, needs the server for
 # moments only.
 start_server 30
