@@ -96,7 +96,8 @@ check_fresh_roots() {
 try_debian_root_entry() {
   local probe status=0 command=("${@:-true}")
   probe=$(mktemp -d "${TMPDIR:-/tmp}/tessaravine-entry.XXXXXX") || return 1
-  mkdir "$probe/proc" "$probe/sys" "$probe/dev" "$probe/tmp" "$probe/usr" &&
+  # Open to all, as a root's / is: a process of the command may have an id the root's owner is not.
+  chmod 755 "$probe" && mkdir "$probe/proc" "$probe/sys" "$probe/dev" "$probe/tmp" "$probe/usr" &&
     ln -s usr/bin "$probe/bin" && ln -s usr/lib "$probe/lib" && ln -s usr/lib64 "$probe/lib64" &&
     debian_root_entry_into "$probe" /usr && "${debian_root_entry[@]}" "${command[@]}" || status=$?
   rm -rf --one-file-system "$probe"

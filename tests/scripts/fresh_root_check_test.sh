@@ -17,9 +17,12 @@ fail() {
   failures=$((failures + 1))
 }
 
-# What the fresh roots' tests run first, with the scripts under the folder given.
+# What the fresh roots' tests run first, with the scripts under the folder given; and that with
+# the check of the run commands' test, whose browsers need sandboxes in the root.
 skip_check='source "$1/common.sh" && source "$1/debian_root.sh" && skip_without_fresh_roots &&
   echo "Entered"'
+sandboxes_check='source "$1/common.sh" && source "$1/debian_root.sh" && skip_without_fresh_roots &&
+  skip_without_sandboxes_in_roots && echo "Entered"'
 
 # Runs the words given in namespaces of the test's own where its user may make them; fails,
 # saying why, where the machine allows none.
@@ -45,6 +48,7 @@ cases=(
   "root without CAP_SYS_ADMIN|without_sys_admin|Skipped: this machine does not let root enter a fresh root in namespaces of its own: unshare: unshare failed: Operation not permitted."
   "root in a chroot|in_chroot|Skipped: this machine does not let root enter a fresh root in namespaces of its own (/ is no mount point here: this is a chroot): unshare: cannot change root filesystem propagation: Invalid argument."
   "root in a container entered by chroot, for the browsers' sandboxes|in_container|Skipped: the browsers in a fresh root need user namespaces for their sandboxes, and this machine lets no process in the root make one (as where its processes run in a chroot, such as a container entered by one): unshare: unshare failed: Operation not permitted."
+  "a normal user with subordinate ids, for the fresh roots and the browsers' sandboxes|user_with_subordinate_ids|Entered"
   "a normal user whose user namespaces are switched off|user_namespaces_off|Skipped: making a fresh root as newdev needs root, or user namespaces of newdev's subordinate ids, and this machine does not let newdev enter a fresh root in namespaces of its own: unshare: unshare failed: No space left on device."
 )
 
@@ -84,14 +88,14 @@ in_chroot() {
 # In such a container the fresh roots can be made and entered, but not the user namespaces of the
 # browsers' sandboxes in them.
 in_container() {
-  chroot_with container 'source "$1/common.sh" && source "$1/debian_root.sh" &&
-    skip_without_fresh_roots && skip_without_sandboxes_in_roots && echo "Entered"'
+  chroot_with container "$sandboxes_check"
 }
 
 # A normal user, newdev, with a range of subordinate ids, in a user namespace of the test's own
-# that maps all of the machine's first ids, where user.max_user_namespaces is 0, as a machine that
-# switches them off sets it: only root may write that map.
-user_namespaces_off() {
+# that maps all of the machine's first ids (only root may write that map); with "off", where
+# user.max_user_namespaces is 0, as a machine that switches them off sets it. newdev passes both
+# checks of the fresh roots' tests, or is skipped by the first.
+as_newdev() {
   if [ "$(id -u)" -ne 0 ]; then
     echo "Not tried: only root may map the ids of another user" >"$work/said"
     return 1
@@ -116,14 +120,13 @@ user_namespaces_off() {
   unshare --user --mount bash -c '
     until grep -q . /proc/self/uid_map; do sleep 0.05; done
     exec bash -c "$1" user_namespaces_off "${@:2}"' user_namespaces_off '
-    ids=$1; shift
+    ids=$1 off=$2; shift 2
     for file in passwd group subuid subgid; do
       mount --bind "$ids/$file" "/etc/$file" || exit 3
     done
-    echo 0 >/proc/sys/user/max_user_namespaces &&
-      exec timeout --kill-after=5 60 setpriv --reuid 4242 --regid 4242 --clear-groups "$@"' \
-    "$ids" \
-    bash -c "$skip_check" check "$scripts" &
+    [ "$off" != off ] || echo 0 >/proc/sys/user/max_user_namespaces || exit 3
+    exec timeout --kill-after=5 60 setpriv --reuid 4242 --regid 4242 --clear-groups "$@"' \
+    "$ids" "$1" bash -c "$sandboxes_check" check "$scripts" &
   local shell=$! status=0 outer
   outer=$(readlink /proc/self/ns/user)
   # Its map is written once it is in the namespace of its own.
@@ -138,6 +141,14 @@ user_namespaces_off() {
   return "$status"
 }
 
+user_with_subordinate_ids() {
+  as_newdev on
+}
+
+user_namespaces_off() {
+  as_newdev off
+}
+
 for row in "${cases[@]}"; do
   IFS='|' read -r name refusal said <<<"$row"
   status=0
@@ -146,7 +157,9 @@ for row in "${cases[@]}"; do
     echo "Case \"$name\": $(cat "$work/said")"
   elif [ "$status" -eq 124 ]; then
     fail "gave no answer within 60 s"
-  elif [ "$status" -ne 77 ]; then
+  elif [ "$said" = Entered ] && [ "$status" -ne 0 ]; then
+    fail "ended with status $status, not 0 (entered)"
+  elif [ "$said" != Entered ] && [ "$status" -ne 77 ]; then
     fail "ended with status $status, not 77 (skipped)"
   elif ! grep -qxF "$said" "$work/said"; then
     fail "did not say: $said"
