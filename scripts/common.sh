@@ -10,19 +10,19 @@ running_packages=(
   cmake ninja-build g++ libglfw3-dev python3-glad libstb-dev libgl1-mesa-dri
   pkg-config libx11-dev libxtst-dev xvfb
 )
-# The Windows program: the MinGW-w64 cross-compiler, make for its build and that of GLFW, and Wine
-# with its preloader (see wine_run.sh), which Debian's wine64 only suggests.
+# The Windows program: the MinGW-w64 cross-compiler, make for the builds of GLFW and GoogleTest
+# for it (Ninja, of the running packages, builds the program), and Wine with its preloader (see
+# wine_run.sh), which Debian's wine64 only suggests.
 windows_packages=(g++-mingw-w64-x86-64 make wine64 wine64-preloader)
-# The tests and the benchmark: make for the debug and sanitizer builds, the format and shell
-# checks, GoogleTest (built for Linux, and its source for the cross-built tests), GLM as the math
-# tests' reference, apitrace for the call-order test, Google Benchmark, mmdebstrap for the fresh
-# roots that the packages' tests and the fresh machines' check run in, with uidmap, whose tools map
-# a normal user's subordinate ids into them, openbox, the window manager of the test that finds the
-# program's window inside a frame, as on a desktop, and diffoscope's small build, which says where
-# two builds of a package differ; jpegtran and zopflipng, with which the pictures' drawing tool
-# recompresses what it draws, as the shipped pictures are; icoutils and xmllint, which read the
-# Windows program's resources back.
-test_packages=(make clang-format shellcheck libgtest-dev googletest libglm-dev apitrace libbenchmark-dev
+# The tests and the benchmark: the format and shell checks, GoogleTest (built for Linux, and its
+# source for the cross-built tests), GLM as the math tests' reference, apitrace for the call-order
+# test, Google Benchmark, mmdebstrap for the fresh roots that the packages' tests and the fresh
+# machines' check run in, with uidmap, whose tools map a normal user's subordinate ids into them,
+# openbox, the window manager of the test that finds the program's window inside a frame, as on a
+# desktop, and diffoscope's small build, which says where two builds of a package differ; jpegtran
+# and zopflipng, with which the pictures' drawing tool recompresses what it draws, as the shipped
+# pictures are; icoutils and xmllint, which read the Windows program's resources back.
+test_packages=(clang-format shellcheck libgtest-dev googletest libglm-dev apitrace libbenchmark-dev
   mmdebstrap uidmap openbox diffoscope-minimal libjpeg-turbo-progs zopfli icoutils libxml2-utils)
 # Packages whose recommended ones no purpose here needs: diffoscope's small build recommends some
 # 390 packages (R, ffmpeg, 7-Zip, Android's tools) for formats that no package of ours holds.

@@ -3,11 +3,11 @@
 # The scripts that source this file use its variables and pass its functions their arguments.
 # shellcheck disable=SC2034,SC2120
 
-# What building the page needs. npm installs the Node packages pinned in the build (the page's
+# What building the page needs: Ninja builds it, make builds GoogleTest for it. npm installs the Node packages pinned in the build (the page's
 # optimiser, the browser driver's client); Debian ships it as a package of its own beside nodejs,
 # while a Node.js from elsewhere may carry its own, which Debian's would conflict with: it is
 # installed only where no npm is found.
-web_packages=(cmake make emscripten node-acorn nodejs libstb-dev)
+web_packages=(cmake ninja-build make emscripten node-acorn nodejs libstb-dev)
 command -v npm >/dev/null || web_packages+=(npm)
 # Chromium draws the page through Mesa's GL, software rendering that takes less of the machine
 # than its own SwiftShader; nothing that Chromium depends on brings it.
