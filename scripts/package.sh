@@ -70,7 +70,10 @@ cmake --preset release \
   -DCMAKE_CXX_FLAGS="$(build_flag CPPFLAGS) $(build_flag CXXFLAGS) $prefix_map" \
   -DCMAKE_EXE_LINKER_FLAGS="$(build_flag LDFLAGS)" >/dev/null
 pack release '*.deb'
-lintian --fail-on error "$packages"/*.deb
+# As root, lintian warns that it runs as root; it only reads the package.
+lintian_options=(--fail-on error)
+[ "$(id -u)" -ne 0 ] || lintian_options+=(--allow-root)
+lintian "${lintian_options[@]}" "$packages"/*.deb
 # A web build configured already, such as the test command's with its tests and warnings as errors,
 # is packed as it is, so that no configuration is built twice.
 if [ -f build/web/CMakeCache.txt ]; then
