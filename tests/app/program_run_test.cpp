@@ -1,4 +1,5 @@
 // The real program, started as a user starts it, in a real window on the test's X server.
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -30,7 +31,19 @@ class ProgramRunTest : public GlTest {
         ASSERT_TRUE(x.connected());
     }
 
-    Window showWindow() { return showProgramWindow(x); }
+    // The Windows program is the one the Windows build made last, which a change to the sources
+    // leaves as it was until that build is made again.
+    Window showWindow() {
+        Window window = showProgramWindow(x);
+        if (window == 0 && underWine) {
+            std::fprintf(stderr,
+                         "The program run is %s, as the windows-cross build made it last; after a "
+                         "change to the sources, build it again: cmake --build --preset "
+                         "windows-cross\n",
+                         PROGRAM_PATH);
+        }
+        return window;
+    }
 
     XSession x;
 };
@@ -38,8 +51,8 @@ class ProgramRunTest : public GlTest {
 TEST_F(ProgramRunTest, PrintsTheVersionOpensItsWindowAndEscEndsItWithStatusZero) {
     ProgramRun run(fromBuildDirectory());
     Window window = showWindow();
-    ASSERT_NE(window, 0u) << "no window titled " << programTitle
-                          << "; still running: " << run.running()
+    ASSERT_NE(window, 0u) << "no frame of the scene in a window titled " << programTitle
+                          << " (what the window showed is above); still running: " << run.running()
                           << "; its output: " << run.output() << "; its errors: " << run.errors();
 
     EXPECT_EQ(x.windowName(window), programTitle);

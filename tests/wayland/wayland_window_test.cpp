@@ -58,10 +58,6 @@ bool wholePicture(const Screenshot& shot) {
            coverage(shot, 400, 300, 800 - edge, 600 - edge) > 0.005;
 }
 
-bool firstFrame(const Screenshot& shot) {
-    return shot.shareNear(edge, edge, 40, 30, clearColour, tolerance) >= 0.99;
-}
-
 // Waits until shown(the window's picture) is true; false when the deadline passed first.
 bool waitForPicture(WaylandSession& session, const WaylandWindow& window,
                     const std::function<bool(const Screenshot&)>& shown) {
@@ -91,7 +87,10 @@ class WaylandWindowTest : public testing::Test {
         ASSERT_TRUE(window.found) << "no window titled " << title << "; still running "
                                   << run->running() << "; its output: " << run->output()
                                   << "; its errors: " << run->errors();
-        ASSERT_TRUE(waitForPicture(session, window, firstFrame)) << "no frame on the window";
+        const std::string problem =
+            waitForFirstFrame([this] { return session.capture(window); }, edge);
+        ASSERT_EQ(problem, "") << "the window titled " << title << " is there, " << window.width
+                               << " x " << window.height << ", but shows no frame of the scene";
     }
     void TearDown() override {
         if (run == nullptr) {
@@ -298,7 +297,7 @@ TEST_F(WaylandSessionScriptsTest, TheRunCommandOpensTheProgramOnTheSession) {
     ASSERT_TRUE(window.found) << run.output() << run.errors();
     EXPECT_EQ(window.shell, "xdg_shell");
     // Keys sent before the first frame could reach the window before its key callback is set.
-    EXPECT_TRUE(waitForPicture(session, window, firstFrame)) << "no frame on the window";
+    EXPECT_EQ(waitForFirstFrame([&] { return session.capture(window); }, edge), "");
     session.tapKey("Escape");
     EXPECT_EQ(run.waitForExit(exitSeconds), 0) << run.output() << run.errors();
     EXPECT_EQ(run.output().find("private X server"), std::string::npos) << run.output();
