@@ -53,8 +53,10 @@ constexpr int height = 600;
 // two units.
 constexpr int tolerance = 2;
 
-// The objects' mode 4 colour, objectColor x lightColor.
-constexpr Rgb litObject{245, 122, 75};
+// The objects' colour in the light cube's mode, objectColor x lightColor.
+constexpr Rgb litObject{onScreen(expectedObjectColor[0] * expectedLightColor[0]),
+                        onScreen(expectedObjectColor[1] * expectedLightColor[1]),
+                        onScreen(expectedObjectColor[2] * expectedLightColor[2])};
 
 // A matrix upload or a draw, as the frame hands it to GL.
 struct GlCall {
@@ -200,7 +202,7 @@ TEST_F(FrameRendererTest, ClearColourWhereNoObjectAndObjectZeroAtTheCentre) {
 
 TEST_F(FrameRendererTest, EachShadingModeGivesItsOwnColourAtTheSamePixel) {
     std::vector<Rgb> colours;
-    for (std::int32_t mode = 1; mode <= 4; ++mode) {
+    for (std::int32_t mode = 1; mode <= expectedShadingModes; ++mode) {
         renderingType = mode;
         colours.push_back(drawAt(0.0).at(centreX, centreY));
     }
@@ -211,16 +213,17 @@ TEST_F(FrameRendererTest, EachShadingModeGivesItsOwnColourAtTheSamePixel) {
                 << "modes " << a + 1 << " and " << b + 1 << " both give " << colours[a];
         }
     }
-    EXPECT_TRUE(near(colours[3], litObject, tolerance)) << colours[3];
+    const Rgb lit = colours[static_cast<std::size_t>(expectedLightCubeMode - 1)];
+    EXPECT_TRUE(near(lit, litObject, tolerance)) << lit;
 }
 
-TEST_F(FrameRendererTest, LightCubeShowsInModeFourOnly) {
-    for (std::int32_t mode = 1; mode <= 4; ++mode) {
+TEST_F(FrameRendererTest, LightCubeShowsInItsModeOnly) {
+    for (std::int32_t mode = 1; mode <= expectedShadingModes; ++mode) {
         renderingType = mode;
         for (std::int32_t cubes : {0, 1}) {
             showCubes = cubes;
             Screenshot shot = drawAt(0.0);
-            Rgb expected = mode == 4 ? lightCubeColour : clearColour;
+            Rgb expected = mode == expectedLightCubeMode ? lightCubeColour : clearColour;
             EXPECT_GT(shot.shareNear(720, 0, 800, 90, expected, tolerance), 0.99)
                 << "mode " << mode << ", showCubes " << cubes;
             // The cube's far lower-left edge reaches x 579, y 175 where a quad in its place
@@ -378,7 +381,7 @@ TEST_F(FrameRendererTest, EachObjectsModelIsItsPlaceAfterItsTurnAtItsOwnClockRea
             readings.push_back(start + 0.003 * i);
         }
         for (std::int32_t cubes : {0, 1}) {
-            for (std::int32_t mode : {1, 4}) {
+            for (std::int32_t mode : {1, expectedLightCubeMode}) {
                 showCubes = cubes;
                 renderingType = mode;
                 const ClockedFrame frame = drawWithClock(readings);
@@ -394,7 +397,7 @@ TEST_F(FrameRendererTest, EachObjectsModelIsItsPlaceAfterItsTurnAtItsOwnClockRea
                         drawn.push_back(call);
                     }
                 }
-                const std::size_t objects = mode == 4 ? 11 : 10;
+                const std::size_t objects = mode == expectedLightCubeMode ? 11 : 10;
                 ASSERT_EQ(drawn.size(), 2 * objects)
                     << where << ": a model upload, then a draw, for each object";
                 for (std::size_t i = 0; i < objects; ++i) {
