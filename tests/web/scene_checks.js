@@ -19,7 +19,7 @@ function expectClearCorners(shot, { moreThan } = {}) {
     [0, 580, 20, 600],
     [780, 580, 800, 600],
   ]) {
-    web.expectClearColour(shot, shown(corner, shot), `corner ${corner}`, { moreThan });
+    web.expectClearColour(shot, shown(corner, shot), `corner ${corner}, shown at`, { moreThan });
   }
 }
 
