@@ -235,7 +235,7 @@ int main(int argc, char** argv) {
 
     add(benchmark::RegisterBenchmark(clearOnly.c_str(), clearOnlyFrame), false);
     for (int cubes : {0, 1}) {
-        for (int mode = 1; mode <= 4; ++mode) {
+        for (int mode = 1; mode <= shadingModeCount; ++mode) {
             std::string name = frameName("drawFrame", mode, cubes);
             add(benchmark::RegisterBenchmark(name.c_str(), wholeFrame, mode, cubes), false);
             rows.push_back({name, clearOnly});
@@ -243,11 +243,11 @@ int main(int argc, char** argv) {
     }
     // The modes side by side: each against mode 1 with the same objects.
     for (int cubes : {0, 1}) {
-        for (int mode = 2; mode <= 4; ++mode) {
+        for (int mode = 2; mode <= shadingModeCount; ++mode) {
             rows.push_back({frameName("drawFrame", mode, cubes), frameName("drawFrame", 1, cubes)});
         }
     }
-    for (auto [mode, cubes] : {std::pair{1, 0}, std::pair{4, 1}}) {
+    for (auto [mode, cubes] : {std::pair{1, 0}, std::pair{lightCubeMode, 1}}) {
         std::string name = frameName("least-work", mode, cubes);
         add(benchmark::RegisterBenchmark(name.c_str(), leastWorkFrame, mode, cubes), false);
         rows.push_back({frameName("drawFrame", mode, cubes), name});

@@ -45,7 +45,7 @@ void drawLeastWorkFrame(const FrameUniforms& uniforms, const Scene& scene) {
         glUniformMatrix4fv(uniforms.model, 1, GL_TRUE, model.m);
         glDrawElements(GL_TRIANGLES, objectMesh.indexCount, GL_UNSIGNED_INT, nullptr);
     }
-    if (renderingType > 3) {
+    if (renderingType == lightCubeMode) {
         glUniform1i(uniforms.objectType, 0);
         glBindVertexArray(scene.cubeMesh.vertexArray);
         glUniformMatrix4fv(uniforms.model, 1, GL_TRUE, scene.lightModel.m);

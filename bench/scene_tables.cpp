@@ -1,10 +1,12 @@
 // Prints the scene as the program holds it, for the least-work page that draws the same frames: its
 // meshes, its objects' places, axes and angles at time 0, the starting view and projection, the
-// light cube's model matrix and its colours, as one JSON object. Each number is a 32-bit float
-// printed with the nine significant digits that read back to the same float.
+// light cube's model matrix and its colours, as one JSON object, with the number of shading modes
+// and the one that shows the light cube. Each number of a table is a 32-bit float printed with the
+// nine significant digits that read back to the same float.
 #include <cstdio>
 
 #include "app/frame_renderer.h"
+#include "app/globals.h"
 #include "app/scene.h"
 #include "gpu/scene_meshes.h"
 #include "view/fly_camera.h"
@@ -49,6 +51,10 @@ struct TablePrinter {
         table(name, flat, 3 * objectCount);
     }
 
+    void number(const char* name, int value) {
+        std::printf("%s\"%s\": %d", printed++ == 0 ? "{" : ",\n ", name, value);
+    }
+
     void end() { std::printf("}\n"); }
 };
 
@@ -76,6 +82,8 @@ int main() {
     out.table("objectColor", objectColor, 3);
     out.table("lightColor", lightColor, 3);
     out.table("clearColor", clearColor, 4);
+    out.number("shadingModeCount", shadingModeCount);
+    out.number("lightCubeMode", lightCubeMode);
     out.end();
     return 0;
 }

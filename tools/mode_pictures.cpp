@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/globals.h"
 #include "program_window.h"
 
 namespace {
@@ -43,9 +44,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     bool saved = true;
-    // The program starts in mode 1 with quads; four presses of R bring it back to mode 1.
+    // The program starts in mode 1 with quads; a press of R in each mode brings it back to mode 1.
     for (const char* shape : {"quads", "cubes"}) {
-        for (int mode = 1; mode <= 4; ++mode) {
+        for (int mode = 1; mode <= shadingModeCount; ++mode) {
             saved = savePicture(x, window,
                                 folder + "/" + shape + "_mode" + std::to_string(mode) + ".png") &&
                     saved;

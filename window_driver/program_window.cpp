@@ -2,10 +2,19 @@
 
 #include <chrono>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <utility>
 
 namespace {
+
+// Every frame clears the whole window, so none leaves a pixel of pure magenta, a colour that
+// neither the clear colour, the vertex colours' blends nor the pictures hold.
+constexpr Rgb paint{255, 0, 255};
+
+bool painted(const Screenshot& shot) {
+    return shot.shareNear(0, 0, shot.width, shot.height, paint, 0) > 0.0;
+}
 
 auto startDeadline() {
     return std::chrono::steady_clock::now() + std::chrono::duration<double>(programStartSeconds);
@@ -27,18 +36,77 @@ Window showProgramWindow(XSession& x) {
                      seen.empty() ? "none" : seen.c_str());
         return 0;
     }
-    auto deadline = startDeadline();
-    while (window != 0 &&
-           x.capture(window).shareNear(0, 0, 40, 30, clearColour, screenTolerance) < 0.99) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return 0;
-        }
-        sleepSeconds(0.05);
+    std::string problem = waitForFirstFrame([&x, window] { return x.capture(window); }, 0,
+                                            [&x, window] { x.paint(window, paint); });
+    if (!problem.empty()) {
+        int width = 0;
+        int height = 0;
+        x.windowSize(window, width, height);
+        std::fprintf(stderr,
+                     "The window \"%s\" is on the display %s, %d x %d, but shows no frame of the "
+                     "scene: %s\n",
+                     programTitle, x.displayName().c_str(), width, height, problem.c_str());
+        return 0;
     }
-    if (window != 0) {
-        x.focus(window);
-    }
+    x.focus(window);
     return window;
+}
+
+std::string waitForFirstFrame(const std::function<Screenshot()>& capture, int edge,
+                              const std::function<void()>& paintOver) {
+    // More new pictures than a first frame drawn over what the window system left there makes:
+    // the program is drawing frames, and none of them is the scene's.
+    constexpr int changesOfFramesComing = 5;
+    // A picture that stays the same, as the clear colour alone does, is painted over after this
+    // many captures, so that the next frame shows as a change.
+    constexpr int capturesBeforePainting = 10;
+    constexpr int cornerX = 40;
+    constexpr int cornerY = 30;
+    auto deadline = startDeadline();
+    Screenshot shot = capture();
+    // The last picture that was not the paint, which the report shows.
+    Screenshot seenLast = shot;
+    int changes = 0;
+    int unchanged = 0;
+    bool paintShown = false;
+    for (;;) {
+        if (shot.rgb.empty()) {
+            return "the window went before it showed a frame";
+        }
+        if (shot.shareNear(edge, edge, cornerX, cornerY, clearColour, screenTolerance) >= 0.99) {
+            return "";
+        }
+        bool late = std::chrono::steady_clock::now() > deadline;
+        if (changes >= changesOfFramesComing || late) {
+            std::ostringstream seen;
+            seen << changes << " new pictures came"
+                 << (late ? " in " + std::to_string(static_cast<int>(programStartSeconds)) + " s"
+                          : "")
+                 << ", and its top-left corner, (" << edge << ", " << edge << ") to (" << cornerX
+                 << ", " << cornerY << "), shows "
+                 << commonColours(seenLast, edge, edge, cornerX, cornerY)
+                 << " where a frame shows the clear colour " << clearColour << " (within "
+                 << screenTolerance << ")";
+            return seen.str();
+        }
+        if (paintOver && ++unchanged >= capturesBeforePainting) {
+            paintOver();
+            paintShown = true;
+            unchanged = 0;
+        }
+        sleepSeconds(0.02);
+        Screenshot next = capture();
+        // A picture that holds the paint is no frame; one without it, after the paint, is.
+        if (!painted(next)) {
+            if (next.rgb != shot.rgb || paintShown) {
+                ++changes;
+                unchanged = 0;
+            }
+            paintShown = false;
+            seenLast = next;
+        }
+        shot = std::move(next);
+    }
 }
 
 bool waitForPicture(XSession& x, Window window,
@@ -57,12 +125,7 @@ bool waitForPicture(XSession& x, Window window,
 }
 
 bool waitForFramesDrawn(XSession& x, Window window, int count) {
-    // Every frame clears the whole window, so none leaves a pixel of pure magenta, a colour that
-    // neither the clear colour, the vertex colours' blends nor the pictures hold.
-    constexpr Rgb paint{255, 0, 255};
-    auto covered = [paint](const Screenshot& shot) {
-        return shot.shareNear(0, 0, shot.width, shot.height, paint, 0) == 0.0;
-    };
+    auto covered = [](const Screenshot& shot) { return !painted(shot); };
     for (int frame = 0; frame < count; ++frame) {
         x.paint(window, paint);
         if (!waitForPicture(x, window, covered)) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "scene_colours.h"
 #include "x_session.h"
@@ -13,11 +14,21 @@
 inline constexpr const char* programTitle = PROGRAM_WINDOW_TITLE;
 inline constexpr double programStartSeconds = 60.0;
 
-// Waits for the program's window and its first frame, then gives it the keyboard; 0 when no
-// frame came in time. Keys sent earlier could reach the window before its key callback is set.
-// A frame shows the clear colour in the top-left corner, which no object reaches from the
-// starting view; before it the window holds whatever the X server left there.
+// Waits for the program's window, found by its title, and its first frame, then gives it the
+// keyboard; 0 when no frame came, after saying on standard error what the window showed instead.
+// Keys sent earlier could reach the window before its key callback is set.
 Window showProgramWindow(XSession& x);
+
+// Captures a window with capture() until a picture shows the scene's first frame, and gives ""
+// then. A frame shows the clear colour in the top-left corner, from (edge, edge) to (40, 30),
+// which no object reaches from the starting view; before it the window holds whatever the window
+// system left there. Otherwise gives what the window showed there, beside what a frame shows, as
+// soon as no frame will show it: the picture has changed often enough that frames are coming and
+// none is the scene's, the window went, or programStartSeconds passed. Where paintOver is given,
+// it paints the window over in a colour no frame shows whenever the picture stays the same, so
+// that frames of a picture that never moves show as well.
+std::string waitForFirstFrame(const std::function<Screenshot()>& capture, int edge = 0,
+                              const std::function<void()>& paintOver = {});
 
 // Waits until the window's picture has changed count times, so that at least count new frames
 // have reached the screen; false when the window went, or the deadline of programStartSeconds

@@ -4,7 +4,12 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <map>
+#include <sstream>
+#include <tuple>
+#include <utility>
 
 #include "gpu/image_file.h"
 
@@ -37,6 +42,39 @@ double Screenshot::shareNear(int x0, int y0, int x1, int y1, Rgb colour, int tol
         }
     }
     return all == 0 ? 0.0 : static_cast<double>(matching) / all;
+}
+
+std::string commonColours(const Screenshot& shot, int x0, int y0, int x1, int y1) {
+    x1 = std::min(x1, shot.width);
+    y1 = std::min(y1, shot.height);
+    std::map<std::tuple<int, int, int>, int> counts;
+    int all = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            Rgb colour = shot.at(x, y);
+            ++counts[{colour.r, colour.g, colour.b}];
+            ++all;
+        }
+    }
+    if (all == 0) {
+        return "no pixels";
+    }
+    std::vector<std::pair<int, Rgb>> byCount;
+    for (const auto& [colour, count] : counts) {
+        byCount.push_back({count, {std::get<0>(colour), std::get<1>(colour), std::get<2>(colour)}});
+    }
+    std::stable_sort(byCount.begin(), byCount.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    constexpr std::size_t shown = 3;
+    std::ostringstream text;
+    for (std::size_t i = 0; i < std::min(shown, byCount.size()); ++i) {
+        text << (i == 0 ? "" : ", ") << byCount[i].second << " "
+             << std::lround(100.0 * byCount[i].first / all) << "%";
+    }
+    if (byCount.size() > shown) {
+        text << " and " << byCount.size() - shown << " more";
+    }
+    return text.str();
 }
 
 bool Screenshot::savePng(const std::string& path) const {

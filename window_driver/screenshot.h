@@ -26,6 +26,10 @@ struct Screenshot {
     bool savePng(const std::string& path) const;
 };
 
+// The colours of the rectangle, the commonest first, each with its share, as
+// "(51, 76, 76) 97%, (255, 0, 0) 3%": at most three, then how many more there are.
+std::string commonColours(const Screenshot& shot, int x0, int y0, int x1, int y1);
+
 // The PNG at path in three channels (grey spread to all three, alpha dropped), row 0 at the top
 // unless flipImagesOnLoad has turned the decoder's flip on in this process; 0 x 0 with no pixels
 // when the file cannot be read or decoded.

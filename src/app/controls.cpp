@@ -5,12 +5,6 @@
 #include "app/globals.h"
 #include "view/fly_camera.h"
 
-namespace {
-
-constexpr std::int32_t shadingModeCount = 4;
-
-}  // namespace
-
 void onKey(GLFWwindow* window, int key, int /*scancode*/, int action, int /*mods*/) {
     if (key == GLFW_KEY_ESCAPE && action == GLFW_PRESS) {
         glfwSetWindowShouldClose(window, GLFW_TRUE);

@@ -58,7 +58,7 @@ void drawFrame(const ShaderProgram& shader, const Mesh& quadMesh, const Mesh& cu
     }
 
     // The light cube shows only in the lit mode, and is always a cube.
-    if (renderingType > 3) {
+    if (renderingType == lightCubeMode) {
         glUniform1i(objectTypeLocation, 0);
         glBindVertexArray(cubeMesh.vertexArray);
         uploadMatrix(modelLocation, lightModel);

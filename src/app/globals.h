@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-// Shading mode 1...4, advanced by R; the shaders receive it as "renderingType".
+// Shading mode 1...shadingModeCount, advanced by R; the shaders receive it as "renderingType".
+inline constexpr std::int32_t shadingModeCount = 4;
 extern std::int32_t renderingType;
 // 0 draws the ten objects as quads, 1 as cubes; toggled by S.
 extern std::int32_t showCubes;

@@ -20,6 +20,7 @@
 #include "child_process.h"
 #include "program_run.h"
 #include "program_window.h"
+#include "scene_expectations.h"
 #include "temporary_folder.h"
 
 namespace {
@@ -356,8 +357,8 @@ void splitIntoFrames(RecordedRun& run) {
 }
 
 // Starts the program from its build directory under the tracer, lets it draw in shading mode 1,
-// presses R three times so that it reaches mode 4 and draws the light cube too, and ends it
-// with Esc; then reads the trace back.
+// presses R until it reaches the light cube's mode and draws the light cube too, and ends it with
+// Esc; then reads the trace back.
 RecordedRun record() {
     RecordedRun run;
     TemporaryFolder folder("call_trace_test");
@@ -388,13 +389,13 @@ RecordedRun record() {
             return run;
         }
         // Every mode shows the spinning objects, so each wait sees frames drawn in it.
-        for (int mode = 1; mode <= 4; ++mode) {
+        for (int mode = 1; mode <= expectedLightCubeMode; ++mode) {
             if (!waitForNewFrames(x, window, framesAfterInput)) {
                 run.problem =
                     "the traced program drew no new frames in mode " + std::to_string(mode);
                 return run;
             }
-            x.tapKey(mode < 4 ? "r" : "Escape");
+            x.tapKey(mode < expectedLightCubeMode ? "r" : "Escape");
         }
         run.exitStatus = program.waitForExit(exitSeconds);
         run.output = program.output();
@@ -527,7 +528,10 @@ const std::vector<Expected> startUpCalls = {
      {{"program", named("program")}, {"name", "\"texture2\""}, {"result", named("texture2Unit")}}},
     {"glUniform1i", {{"location", named("texture2Unit")}, {"v0", "1"}}},
     {"glClearColor",
-     {{"red", about(0.2)}, {"green", about(0.3)}, {"blue", about(0.3)}, {"alpha", about(1.0)}}},
+     {{"red", about(expectedClearColor[0])},
+      {"green", about(expectedClearColor[1])},
+      {"blue", about(expectedClearColor[2])},
+      {"alpha", about(expectedClearColor[3])}}},
 };
 
 // perspective(45 degrees) as documented, worked from its formula: g = 1 / tan(22.5 degrees) and
@@ -591,14 +595,14 @@ std::vector<Expected> frameCalls(int mode) {
           {"value", matrix(perspective45())}}},
         {"glUniform3f",
          {{"location", named("objectColorLocation")},
-          {"v0", about(0.9694019)},
-          {"v1", about(0.49872681)},
-          {"v2", about(0.310568)}}},
+          {"v0", about(expectedObjectColor[0])},
+          {"v1", about(expectedObjectColor[1])},
+          {"v2", about(expectedObjectColor[2])}}},
         {"glUniform3f",
          {{"location", named("lightColorLocation")},
-          {"v0", about(0.99142677)},
-          {"v1", about(0.9567793)},
-          {"v2", about(0.95035845)}}},
+          {"v0", about(expectedLightColor[0])},
+          {"v1", about(expectedLightColor[1])},
+          {"v2", about(expectedLightColor[2])}}},
         {"glGetUniformLocation",
          {{"program", named("program")},
           {"name", "\"objectType\""},
@@ -616,7 +620,7 @@ std::vector<Expected> frameCalls(int mode) {
                           {"type", "GL_UNSIGNED_INT"},
                           {"indices", "NULL"}}});
     }
-    if (mode > 3) {
+    if (mode == expectedLightCubeMode) {
         calls.push_back({"glUniform1i", {{"location", named("objectTypeLocation")}, {"v0", "0"}}});
         calls.push_back({"glBindVertexArray", {{"array", named("cubeArray")}}});
         calls.push_back({"glUniformMatrix4fv",
@@ -704,7 +708,7 @@ TEST_F(CallTraceTest, EveryFrameLooksUpItsUniformsAndDrawsInTheDocumentedOrder) 
         modes.push_back(mode);
         // Locations are the frame's own: each frame must look them up again.
         Names names = startUp;
-        std::string differs = mode >= 1 && mode <= 4
+        std::string differs = mode >= 1 && mode <= expectedShadingModes
                                   ? sequenceDifference(frames[i], frameCalls(mode), names)
                                   : "uploads shading mode " + std::to_string(mode);
         if (!differs.empty() && wrongFrames++ == 0) {
@@ -715,10 +719,10 @@ TEST_F(CallTraceTest, EveryFrameLooksUpItsUniformsAndDrawsInTheDocumentedOrder) 
 
     ASSERT_FALSE(modes.empty());
     EXPECT_EQ(modes.front(), 1);
-    EXPECT_EQ(modes.back(), 4);
+    EXPECT_EQ(modes.back(), expectedLightCubeMode);
     EXPECT_TRUE(std::is_sorted(modes.begin(), modes.end())) << "R only ever moves the mode on";
     EXPECT_GT(std::count(modes.begin(), modes.end(), 1), 0);
-    EXPECT_GT(std::count(modes.begin(), modes.end(), 4), 0);
+    EXPECT_GT(std::count(modes.begin(), modes.end(), expectedLightCubeMode), 0);
 }
 
 // The camera starts at (0, 0, 5) looking down -z: the view is near the identity, moved 5 along

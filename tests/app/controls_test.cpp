@@ -1,9 +1,11 @@
 #include "app/controls.h"
 
 #include <string>
+#include <vector>
 
 #include "app/globals.h"
 #include "gl_test_context.h"
+#include "scene_expectations.h"
 
 namespace {
 
@@ -25,7 +27,7 @@ std::ostream& operator<<(std::ostream& out, const ControlState& s) {
 }
 
 struct KeyCase {
-    const char* name;
+    std::string name;
     int key;
     int action;
     ControlState before;
@@ -63,22 +65,30 @@ TEST_P(OnKeyTest, ChangesExactlyWhatTheKeyControls) {
 
 constexpr ControlState start{1, 0, false, false};
 
+// R's rows, one after another, run once through every mode and back to the first, with the other
+// flags as they were; the rest of the rows follow.
+std::vector<KeyCase> keyCases(std::vector<KeyCase> others) {
+    std::vector<KeyCase> cases;
+    for (std::int32_t mode = 1; mode < expectedShadingModes; ++mode) {
+        const std::int32_t cubes = mode >= 3 ? 1 : 0;
+        cases.push_back({"R_advances_" + std::to_string(mode) + "_to_" + std::to_string(mode + 1),
+                         GLFW_KEY_R,
+                         GLFW_PRESS,
+                         {mode, cubes, false, false},
+                         {mode + 1, cubes, false, false}});
+    }
+    cases.push_back({"R_wraps_" + std::to_string(expectedShadingModes) + "_to_1",
+                     GLFW_KEY_R,
+                     GLFW_PRESS,
+                     {expectedShadingModes, 0, true, false},
+                     {1, 0, true, false}});
+    cases.insert(cases.end(), others.begin(), others.end());
+    return cases;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     , OnKeyTest,
-    testing::Values(
-        // The four R rows, one after another, run once through every mode and back to the first.
-        KeyCase{"R_advances_1_to_2", GLFW_KEY_R, GLFW_PRESS, start, {2, 0, false, false}},
-        KeyCase{"R_advances_2_to_3",
-                GLFW_KEY_R,
-                GLFW_PRESS,
-                {2, 0, false, false},
-                {3, 0, false, false}},
-        KeyCase{"R_advances_3_to_4",
-                GLFW_KEY_R,
-                GLFW_PRESS,
-                {3, 1, false, false},
-                {4, 1, false, false}},
-        KeyCase{"R_wraps_4_to_1", GLFW_KEY_R, GLFW_PRESS, {4, 0, true, false}, {1, 0, true, false}},
+    testing::ValuesIn(keyCases({
         KeyCase{"R_repeat_is_ignored",
                 GLFW_KEY_R,
                 GLFW_REPEAT,
@@ -121,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {3, 1, true, false},
                 {3, 1, true, false}},
         KeyCase{"Arrow_press_changes_no_flag", GLFW_KEY_UP, GLFW_PRESS, start, start},
-        KeyCase{"Unknown_key_changes_nothing", GLFW_KEY_UNKNOWN, GLFW_PRESS, start, start}),
-    [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+        KeyCase{"Unknown_key_changes_nothing", GLFW_KEY_UNKNOWN, GLFW_PRESS, start, start},
+    })),
+    [](const testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "app/globals.h"
 #include "app/scene.h"
 #include "gl_test_context.h"
+#include "scene_expectations.h"
 
 namespace {
 
@@ -125,7 +126,8 @@ struct FrameKind {
 };
 
 FrameKind frameKind(int frame) {
-    return {1 + frame % 4, (frame / 4) % 2, (frame / 8) % 2 == 1};
+    return {1 + frame % expectedShadingModes, (frame / expectedShadingModes) % 2,
+            (frame / (2 * expectedShadingModes)) % 2 == 1};
 }
 
 TEST_F(FrameAllocationTest, CounterSeesAllocationsOfEveryForm) {
@@ -149,7 +151,7 @@ TEST_F(FrameAllocationTest, NoneInAThousandFramesAfterTheFirstOfEachKind) {
     Scene scene = setUpScene();
 
     // The program's own frame step. The driver builds its code for a kind of frame the
-    // first time it draws one, so each of the sixteen kinds is drawn once before counting.
+    // first time it draws one, so each kind is drawn once before counting.
     auto frame = [&](int number) {
         FrameKind kind = frameKind(number);
         renderingType = kind.mode;
@@ -157,7 +159,7 @@ TEST_F(FrameAllocationTest, NoneInAThousandFramesAfterTheFirstOfEachKind) {
         wireframeHeld = kind.wireframe;
         stepFrame(window(), scene);
     };
-    for (int number = 0; number < 16; ++number) {
+    for (int number = 0; number < 4 * expectedShadingModes; ++number) {
         frame(number);
     }
     glFinish();

@@ -30,12 +30,12 @@ TEST_F(GlErrorRunTest, StartUpEveryKeyMouseScrollAndResizeRaiseNoGlError) {
         x.keyUp(key);
         EXPECT_TRUE(drawn()) << "no frames after " << key << " was released";
     };
-    // Both meshes in each of the four shading modes, filled and as wireframe.
+    // Both meshes in each shading mode, filled and as wireframe.
     for (int mesh = 0; mesh < 2; ++mesh) {
-        for (int mode = 0; mode < 4; ++mode) {
+        for (int mode = 0; mode < expectedShadingModes; ++mode) {
             hold("p");
             x.tapKey("r");
-            EXPECT_TRUE(drawn()) << "no frames in mode " << (mode + 1) % 4 + 1;
+            EXPECT_TRUE(drawn()) << "no frames in mode " << (mode + 1) % expectedShadingModes + 1;
         }
         x.tapKey("s");
     }

@@ -14,9 +14,17 @@
 
 namespace {
 
-const char* const pictureNames[] = {"quads_mode1", "quads_mode2", "quads_mode3",
-                                    "quads_mode4", "cubes_mode1", "cubes_mode2",
-                                    "cubes_mode3", "cubes_mode4", "wireframe"};
+// One picture in each shading mode with quads, then with cubes, and the wireframe.
+std::vector<std::string> pictureNames() {
+    std::vector<std::string> names;
+    for (const char* shape : {"quads", "cubes"}) {
+        for (int mode = 1; mode <= expectedShadingModes; ++mode) {
+            names.push_back(std::string(shape) + "_mode" + std::to_string(mode));
+        }
+    }
+    names.push_back("wireframe");
+    return names;
+}
 
 double shareOfPixelsThatDiffer(const Screenshot& a, const Screenshot& b) {
     std::size_t differing = 0;
@@ -28,7 +36,7 @@ double shareOfPixelsThatDiffer(const Screenshot& a, const Screenshot& b) {
     return static_cast<double>(differing) / static_cast<double>(a.rgb.size() / 3);
 }
 
-TEST(PicturesScript, SavesNineDifferentPicturesOfTheProgramsWindow) {
+TEST(PicturesScript, SavesADifferentPictureOfTheProgramsWindowInEachModeOfEachShape) {
     TemporaryFolder temporary("pictures_test");
     ASSERT_FALSE(temporary.path.empty());
     const std::filesystem::path& folder = temporary.path;
@@ -42,9 +50,10 @@ TEST(PicturesScript, SavesNineDifferentPicturesOfTheProgramsWindow) {
                                 "' '" + PROGRAM_DIR + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
 
+    const std::vector<std::string> names = pictureNames();
     std::vector<Screenshot> pictures;
-    for (const char* name : pictureNames) {
-        Screenshot shot = readPng((folder / (std::string(name) + ".png")).string());
+    for (const std::string& name : names) {
+        Screenshot shot = readPng((folder / (name + ".png")).string());
         EXPECT_EQ(shot.width, 800) << name;
         EXPECT_EQ(shot.height, 600) << name;
         pictures.push_back(shot);
@@ -52,16 +61,17 @@ TEST(PicturesScript, SavesNineDifferentPicturesOfTheProgramsWindow) {
     ASSERT_FALSE(testing::Test::HasFailure());
 
     for (std::size_t a = 0; a < pictures.size(); ++a) {
-        bool modeFour = std::string(pictureNames[a]).find("mode4") != std::string::npos;
+        bool lit =
+            names[a].find("mode" + std::to_string(expectedLightCubeMode)) != std::string::npos;
         // The upper-right corner above x 720, y 90 lies inside the light cube's front face from
         // the starting view, and shows the clear colour without it.
-        Rgb corner = modeFour ? lightCubeColour : clearColour;
+        Rgb corner = lit ? lightCubeColour : clearColour;
         EXPECT_GT(pictures[a].shareNear(720, 0, 800, 90, corner, screenTolerance), 0.99)
-            << pictureNames[a] << " should show " << corner << " in the upper-right corner";
+            << names[a] << " should show " << corner << " in the upper-right corner";
         for (std::size_t b = a + 1; b < pictures.size(); ++b) {
             // In a good share of their pixels, not a stray few.
             EXPECT_GT(shareOfPixelsThatDiffer(pictures[a], pictures[b]), 0.001)
-                << pictureNames[a] << " and " << pictureNames[b];
+                << names[a] << " and " << names[b];
         }
     }
 }

@@ -1,5 +1,6 @@
 // The real program, started as a user starts it, in a real window on the test's X server.
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -12,14 +13,13 @@
 #include "program_platform.h"
 #include "program_run.h"
 #include "program_window.h"
+#include "scene_window_cases.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr double exitSeconds = 15.0;
-
-constexpr int tolerance = screenTolerance;
 
 LaunchOptions fromBuildDirectory() {
     return {PROGRAM_PATH, PROGRAM_DIR, {}, {}};
@@ -32,7 +32,19 @@ class ProgramRunTest : public GlTest {
         ASSERT_TRUE(x.connected());
     }
 
-    Window showWindow() { return showProgramWindow(x); }
+    // The Windows program is the one the Windows build made last, which a change to the sources
+    // leaves as it was until that build is made again.
+    Window showWindow() {
+        Window window = showProgramWindow(x);
+        if (window == 0 && underWine) {
+            std::fprintf(stderr,
+                         "The program run is %s, as the windows-cross build made it last; after a "
+                         "change to the sources, build it again: cmake --build --preset "
+                         "windows-cross\n",
+                         PROGRAM_PATH);
+        }
+        return window;
+    }
 
     XSession x;
 };
@@ -40,8 +52,8 @@ class ProgramRunTest : public GlTest {
 TEST_F(ProgramRunTest, PrintsTheVersionOpensItsWindowAndEscEndsItWithStatusZero) {
     ProgramRun run(fromBuildDirectory());
     Window window = showWindow();
-    ASSERT_NE(window, 0u) << "no window titled " << programTitle
-                          << "; still running: " << run.running()
+    ASSERT_NE(window, 0u) << "no frame of the scene in a window titled " << programTitle
+                          << " (what the window showed is above); still running: " << run.running()
                           << "; its output: " << run.output() << "; its errors: " << run.errors();
 
     EXPECT_EQ(x.windowName(window), programTitle);
@@ -301,11 +313,6 @@ INSTANTIATE_TEST_SUITE_P(, FailedStartTest, testing::ValuesIn(failedStarts()),
                              return info.param.name;
                          });
 
-// Share of a rectangle of the window that some object covers.
-double coverage(const Screenshot& shot, int x0, int y0, int x1, int y1) {
-    return 1.0 - shot.shareNear(x0, y0, x1, y1, clearColour, tolerance);
-}
-
 // The program run from its build directory, its window shown and given the keyboard; every test
 // ends it with Esc and expects a clean exit with only the version line printed.
 class SceneWindowTest : public ProgramRunTest {
@@ -324,103 +331,35 @@ class SceneWindowTest : public ProgramRunTest {
         }
     }
 
-    // Every view these tests reach has a spinning object in it, so new frames show.
-    void waitForInput() {
-        EXPECT_TRUE(waitForNewFrames(x, window, framesAfterInput)) << "no new frames on screen";
-    }
-    // The window once the last input has reached the screen.
-    Screenshot settled() {
-        waitForInput();
-        return x.capture(window);
-    }
-    void press(const char* key, int times = 1) {
-        for (int i = 0; i < times; ++i) {
-            x.tapKey(key);
-            waitForInput();
-        }
-    }
-    // Objects spin, so coverage is averaged over a few frames.
-    double averageCoverage(int x0, int y0, int x1, int y1) {
-        double sum = 0.0;
-        for (int i = 0; i < 4; ++i) {
-            sum += coverage(settled(), x0, y0, x1, y1);
-        }
-        return sum / 4;
-    }
-
     std::unique_ptr<ProgramRun> run;
     Window window = 0;
+    const SceneSession session{[this] { return x.capture(window); },
+                               [this](const char* key) { x.keyDown(key); },
+                               [this](const char* key) { x.keyUp(key); },
+                               [] {},
+                               [this](int dx, int dy) { x.moveMouseBy(dx, dy); },
+                               [this](int clicks) { x.scroll(clicks); }};
 };
 
-// The light cube stands still, up and to the right of the starting view: its front face covers
-// the corner right of x 648 and above y 126.
 TEST_F(SceneWindowTest, ThirdPressOfRShowsTheLightCubeAndTheFourthRemovesIt) {
-    EXPECT_LT(settled().shareNear(720, 0, 800, 90, lightCubeColour, tolerance), 0.01);
-    press("r", 3);
-    Screenshot lit = settled();
-    EXPECT_GT(lit.shareNear(720, 0, 800, 90, lightCubeColour, tolerance), 0.95);
-    press("r");
-    EXPECT_LT(settled().shareNear(720, 0, 800, 90, lightCubeColour, tolerance), 0.01);
+    expectTheThirdPressOfRToShowTheLightCubeAndTheFourthToRemoveIt(session);
 }
 
-// A cube holds the quad in its place as a cross-section, so it always covers more of the window.
-TEST_F(SceneWindowTest, SShowsCubesInPlaceOfQuads) {
-    double quads = averageCoverage(0, 0, 800, 600);
-    press("s");
-    double cubes = averageCoverage(0, 0, 800, 600);
-    EXPECT_GT(cubes, 1.2 * quads) << "quads " << quads << ", cubes " << cubes;
+TEST_F(SceneWindowTest, SShowsCubesAndHoldingPShowsTheirWireframe) {
+    expectSToShowCubesAndHeldPTheirWireframe(session);
 }
 
-TEST_F(SceneWindowTest, HoldingPShowsWireframeAndReleasingFillsAgain) {
-    press("s");
-    double filled = averageCoverage(0, 0, 800, 600);
-    x.keyDown("p");
-    double wireframe = averageCoverage(0, 0, 800, 600);
-    x.keyUp("p");
-    double refilled = averageCoverage(0, 0, 800, 600);
-    EXPECT_LT(wireframe, 0.4 * filled) << "filled " << filled << ", wireframe " << wireframe;
-    EXPECT_GT(refilled, 0.8 * filled) << "filled " << filled << ", refilled " << refilled;
-}
-
-// With cubes, object 0 covers the centre whatever its spin, and grows as the camera nears it.
 TEST_F(SceneWindowTest, HoldingTheUpArrowBringsObjectZeroCloser) {
-    press("s");
-    double before = averageCoverage(200, 100, 600, 500);
-    // Held until object 0 fills the centre, some 2.5 units on; it fills it for some 2.5 more,
-    // until the camera comes out through the cube's back: far more than the way walked in the few
-    // frames between the picture and the release.
-    x.keyDown("Up");
-    bool neared = waitForPicture(x, window, [](const Screenshot& shot) {
-        return coverage(shot, 200, 100, 600, 500) >= 0.99;
-    });
-    x.keyUp("Up");
-    EXPECT_TRUE(neared) << "object 0 never filled the centre";
-    double after = averageCoverage(200, 100, 600, 500);
-    EXPECT_GT(after, before + 0.2) << "before " << before << ", after " << after;
-    EXPECT_GT(after, 0.9);
+    expectTheUpArrowToBringObjectZeroCloser(session);
 }
 
 TEST_F(SceneWindowTest, ScrollingUpZoomsIn) {
-    press("s");
-    double before = averageCoverage(200, 100, 600, 500);
-    x.scroll(20);
-    double after = averageCoverage(200, 100, 600, 500);
-    EXPECT_GT(after, before + 0.2) << "before " << before << ", after " << after;
+    expectScrollingUpToZoomIn(session);
 }
 
-// Turning 10 degrees right moves the light cube's left side from x 579 to about x 410, over a
-// patch that was clear of it; the cube is nearer than anything else there.
 TEST_F(SceneWindowTest, MovingTheMouseRightTurnsTheViewRight) {
-    press("r", 3);
-    EXPECT_LT(settled().shareNear(520, 20, 560, 60, lightCubeColour, tolerance), 0.05);
-    // The first cursor event only records where the cursor is.
-    x.moveMouseBy(1, 0);
-    waitForInput();
-    for (int step = 0; step < 10; ++step) {
-        x.moveMouseBy(10, 0);
-        waitForInput();
-    }
-    EXPECT_GT(settled().shareNear(520, 20, 560, 60, lightCubeColour, tolerance), 0.95);
+    press(session, "r", 3);
+    expectTheMouseToTurnTheViewRight(session);
 }
 
 }  // namespace

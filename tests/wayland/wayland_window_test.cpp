@@ -16,6 +16,7 @@
 #include "program_run.h"
 #include "program_window.h"
 #include "scene_colours.h"
+#include "scene_window_cases.h"
 #include "wayland_session.h"
 
 namespace {
@@ -38,11 +39,6 @@ bool onlyAVersionLine(const std::string& output) {
     return std::regex_match(output, std::regex("[0-9]+\\.[0-9]+ [^\n]*\n"));
 }
 
-// Share of a rectangle of the window that some object covers.
-double coverage(const Screenshot& shot, int x0, int y0, int x1, int y1) {
-    return 1.0 - shot.shareNear(x0, y0, x1, y1, clearColour, tolerance);
-}
-
 // At a fractional scale the compositor blends the window's outermost pixels with what lies beside
 // the window, as it filters the scaled picture: the checks below leave them out.
 constexpr int edge = 2;
@@ -56,24 +52,6 @@ bool wholePicture(const Screenshot& shot) {
     return whole > 0.08 && whole < 0.3 && coverage(shot, edge, edge, 400, 300) > 0.005 &&
            coverage(shot, 400, edge, 800 - edge, 300) > 0.005 &&
            coverage(shot, 400, 300, 800 - edge, 600 - edge) > 0.005;
-}
-
-bool firstFrame(const Screenshot& shot) {
-    return shot.shareNear(edge, edge, 40, 30, clearColour, tolerance) >= 0.99;
-}
-
-// Waits until shown(the window's picture) is true; false when the deadline passed first.
-bool waitForPicture(WaylandSession& session, const WaylandWindow& window,
-                    const std::function<bool(const Screenshot&)>& shown) {
-    auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::duration<double>(programStartSeconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (shown(session.capture(window))) {
-            return true;
-        }
-        sleepSeconds(0.01);
-    }
-    return false;
 }
 
 // The program started on the session's compositor with its window shown; every test ends it and
@@ -91,7 +69,10 @@ class WaylandWindowTest : public testing::Test {
         ASSERT_TRUE(window.found) << "no window titled " << title << "; still running "
                                   << run->running() << "; its output: " << run->output()
                                   << "; its errors: " << run->errors();
-        ASSERT_TRUE(waitForPicture(session, window, firstFrame)) << "no frame on the window";
+        const std::string problem =
+            waitForFirstFrame([this] { return session.capture(window); }, edge);
+        ASSERT_EQ(problem, "") << "the window titled " << title << " is there, " << window.width
+                               << " x " << window.height << ", but shows no frame of the scene";
     }
     void TearDown() override {
         if (run == nullptr) {
@@ -105,49 +86,20 @@ class WaylandWindowTest : public testing::Test {
         EXPECT_EQ(run->errors(), "");
     }
 
-    // Waits until the picture has changed framesAfterInput times: the last input has reached the
-    // screen. Every view these tests reach has a spinning object in it.
-    Screenshot settled() {
-        Screenshot last = session.capture(window);
-        int changes = 0;
-        bool changed = waitForPicture(session, window, [&](const Screenshot& shot) {
-            if (shot.rgb != last.rgb) {
-                ++changes;
-                last = shot;
-            }
-            return changes >= framesAfterInput;
-        });
-        EXPECT_TRUE(changed) << "no new frames on the window";
-        return last;
-    }
-    void press(const char* key, int times = 1) {
-        for (int i = 0; i < times; ++i) {
-            session.tapKey(key);
-            settled();
-        }
-    }
-    // Objects spin, so coverage is averaged over a few frames.
-    double averageCoverage(int x0, int y0, int x1, int y1) {
-        double sum = 0.0;
-        for (int i = 0; i < 4; ++i) {
-            sum += coverage(settled(), x0, y0, x1, y1);
-        }
-        return sum / 4;
-    }
-    // The share of the light cube's patch that the turn of the view has brought the cube to.
-    double lightCubeInPatch() {
-        return settled().shareNear(520, 20, 560, 60, lightCubeColour, tolerance);
-    }
-    void turnRightByTenDegrees() {
-        for (int step = 0; step < 10; ++step) {
-            session.movePointerBy(10, 0);
-            settled();
-        }
-    }
+    // The window's middle on the output, where the pointer gives the window its motion and the
+    // wheel's clicks.
+    void pointAtWindow() { session.movePointerTo(window.x + 400, window.y + 300); }
 
     WaylandSession session;
     std::unique_ptr<ProgramRun> run;
     WaylandWindow window;
+    const SceneSession scene{[this] { return session.capture(window); },
+                             [this](const char* key) { session.keyDown(key); },
+                             [this](const char* key) { session.keyUp(key); },
+                             [this] { pointAtWindow(); },
+                             [this](int dx, int dy) { session.movePointerBy(dx, dy); },
+                             [this](int clicks) { session.scroll(clicks); },
+                             edge};
 };
 
 TEST_F(WaylandWindowTest, OpensANativeWindowWithTheDesktopEntrysAppIdAndTheWholePicture) {
@@ -155,71 +107,37 @@ TEST_F(WaylandWindowTest, OpensANativeWindowWithTheDesktopEntrysAppIdAndTheWhole
     EXPECT_EQ(window.appId, PROGRAM_DESKTOP_ENTRY);
     EXPECT_EQ(window.width, 800);
     EXPECT_EQ(window.height, 600);
-    EXPECT_TRUE(waitForPicture(session, window, wholePicture))
+    EXPECT_TRUE(waitForPicture(scene, wholePicture))
         << "at output scale " << outputScale() << " the picture does not fill the window";
 }
 
-// The light cube stands still, up and to the right of the starting view.
 TEST_F(WaylandWindowTest, ThirdPressOfRShowsTheLightCubeAndTheFourthRemovesIt) {
-    EXPECT_LT(settled().shareNear(720, edge, 800 - edge, 90, lightCubeColour, tolerance), 0.01);
-    press("r", 3);
-    EXPECT_GT(settled().shareNear(720, edge, 800 - edge, 90, lightCubeColour, tolerance), 0.95);
-    press("r");
-    EXPECT_LT(settled().shareNear(720, edge, 800 - edge, 90, lightCubeColour, tolerance), 0.01);
+    expectTheThirdPressOfRToShowTheLightCubeAndTheFourthToRemoveIt(scene);
 }
 
 TEST_F(WaylandWindowTest, SShowsCubesAndHoldingPShowsTheirWireframe) {
-    double quads = averageCoverage(0, 0, 800, 600);
-    press("s");
-    double cubes = averageCoverage(0, 0, 800, 600);
-    EXPECT_GT(cubes, 1.2 * quads) << "quads " << quads << ", cubes " << cubes;
-    session.keyDown("p");
-    double wireframe = averageCoverage(0, 0, 800, 600);
-    session.keyUp("p");
-    double refilled = averageCoverage(0, 0, 800, 600);
-    EXPECT_LT(wireframe, 0.4 * cubes) << "cubes " << cubes << ", wireframe " << wireframe;
-    EXPECT_GT(refilled, 0.8 * cubes) << "cubes " << cubes << ", refilled " << refilled;
+    expectSToShowCubesAndHeldPTheirWireframe(scene);
 }
 
-// With cubes, object 0 covers the centre whatever its spin, and grows as the camera nears it;
-// held until it fills the centre, the up arrow has walked some 2.5 units.
 TEST_F(WaylandWindowTest, HoldingTheUpArrowBringsObjectZeroCloser) {
-    press("s");
-    double before = averageCoverage(200, 100, 600, 500);
-    session.keyDown("Up");
-    bool neared = waitForPicture(session, window, [](const Screenshot& shot) {
-        return coverage(shot, 200, 100, 600, 500) >= 0.99;
-    });
-    session.keyUp("Up");
-    EXPECT_TRUE(neared) << "object 0 never filled the centre";
-    EXPECT_GT(averageCoverage(200, 100, 600, 500), before + 0.2);
+    expectTheUpArrowToBringObjectZeroCloser(scene);
 }
 
 // The wheel's clicks go to the window under the pointer.
 TEST_F(WaylandWindowTest, ScrollingUpOverTheWindowZoomsIn) {
-    press("s");
-    session.movePointerTo(window.x + 400, window.y + 300);
-    double before = averageCoverage(200, 100, 600, 500);
-    session.scroll(20);
-    double after = averageCoverage(200, 100, 600, 500);
-    EXPECT_GT(after, before + 0.2) << "before " << before << ", after " << after;
+    expectScrollingUpToZoomIn(scene);
 }
 
 // The compositor locks the pointer for the window only once the pointer is over it: motion
-// beside the window leaves the view alone. Over it, turning 10 degrees right moves the light
-// cube's left side over a patch that was clear of it.
+// beside the window leaves the view alone.
 TEST_F(WaylandWindowTest, MovingTheMouseOverTheWindowTurnsTheView) {
-    press("r", 3);
+    press(scene, "r", 3);
     session.movePointerTo(window.x / 2, window.y / 2);
-    settled();
-    turnRightByTenDegrees();
-    EXPECT_LT(lightCubeInPatch(), 0.05) << "the view turned with the pointer beside the window";
-    session.movePointerTo(window.x + 400, window.y + 300);
-    // The first cursor event only records where the cursor is.
-    session.movePointerBy(1, 0);
-    settled();
-    turnRightByTenDegrees();
-    EXPECT_GT(lightCubeInPatch(), 0.95);
+    settled(scene);
+    turnRightByTenDegrees(scene);
+    EXPECT_LT(lightCubeInPatch(scene), 0.05)
+        << "the view turned with the pointer beside the window";
+    expectTheMouseToTurnTheViewRight(scene);
 }
 
 TEST_F(WaylandWindowTest, ClosedByTheCompositorItEndsWithStatusZero) {
@@ -234,10 +152,11 @@ class RefusedPointerLockTest : public WaylandWindowTest {
 };
 
 TEST_F(RefusedPointerLockTest, TheProgramRunsOnAndItsKeysWork) {
-    session.movePointerTo(window.x + 400, window.y + 300);
+    pointAtWindow();
     session.movePointerBy(10, 0);
-    press("r", 3);
-    EXPECT_GT(settled().shareNear(720, edge, 800 - edge, 90, lightCubeColour, tolerance), 0.95);
+    press(scene, "r", 3);
+    EXPECT_GT(settled(scene).shareNear(720, edge, 800 - edge, 90, lightCubeColour, tolerance),
+              0.95);
     EXPECT_TRUE(run->running());
 }
 
@@ -298,7 +217,7 @@ TEST_F(WaylandSessionScriptsTest, TheRunCommandOpensTheProgramOnTheSession) {
     ASSERT_TRUE(window.found) << run.output() << run.errors();
     EXPECT_EQ(window.shell, "xdg_shell");
     // Keys sent before the first frame could reach the window before its key callback is set.
-    EXPECT_TRUE(waitForPicture(session, window, firstFrame)) << "no frame on the window";
+    EXPECT_EQ(waitForFirstFrame([&] { return session.capture(window); }, edge), "");
     session.tapKey("Escape");
     EXPECT_EQ(run.waitForExit(exitSeconds), 0) << run.output() << run.errors();
     EXPECT_EQ(run.output().find("private X server"), std::string::npos) << run.output();

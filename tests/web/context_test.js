@@ -30,7 +30,7 @@ function reloadedWithVersion(version) {
 
 async function expectScene(run) {
   const shot = await web.settled(run);
-  assert.equal(web.shareNear(shot, [0, 0, 20, 20], web.clearColour), 1);
+  web.expectClearColour(shot, [0, 0, 20, 20], 'the top-left corner');
   const covered = web.coverage(shot, web.wholeCanvas);
   assert.ok(covered > 0.1 && covered < 0.6, `objects cover ${covered} of the canvas`);
 }

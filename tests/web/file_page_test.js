@@ -25,7 +25,7 @@ describe('opened from the file', () => {
       [0, 0, 20, 20],
       [780, 580, 800, 600],
     ]) {
-      assert.equal(web.shareNear(shot, corner, web.clearColour), 1, `corner ${corner}`);
+      web.expectClearColour(shot, corner, 'corner');
     }
     const covered = web.coverage(shot, web.wholeCanvas);
     assert.ok(covered > 0.1 && covered < 0.6, `objects cover ${covered} of the canvas`);

@@ -81,14 +81,14 @@ describe('the key buttons', () => {
       assert.ok(cubes > 1.2 * quads, `quads ${quads}, cubes ${cubes}`);
 
       const shares = [];
-      for (let press = 1; press <= 4; ++press) {
+      for (let press = 1; press <= web.shadingModes; ++press) {
         await tap(run, 'r');
         shares.push(checks.lightCubeShare(await web.settled(run)));
       }
-      // Modes 2, 3, 4 and 1 again: the light cube in mode 4 only.
+      // Every mode after the first, and the first again: the light cube in its own mode only.
       assert.deepStrictEqual(
         shares.map((share) => share > 0.95),
-        [false, false, true, false],
+        checks.lightCubeAfterEachPress(),
         `light cube shares ${shares}`,
       );
 

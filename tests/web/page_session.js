@@ -7,7 +7,14 @@ const { PNG } = require('pngjs');
 const { after, before } = require('node:test');
 const { launchBrowser, lacks } = require('../../browser_driver/browsers.js');
 const { filePage, servePage } = require('../../browser_driver/page_server.js');
-const { clearColour, near, shareNear } = require('../../browser_driver/scene_picture.js');
+const {
+  clearColour,
+  commonColours,
+  expectations,
+  near,
+  onScreen,
+  shareNear,
+} = require('../../browser_driver/scene_picture.js');
 
 const engine = process.env.BROWSER;
 const pageName = 'Tessaravine_Colors.html';
@@ -15,7 +22,9 @@ const endedWithZero = 'Tessaravine_Colors has ended with status 0.';
 const endedWithMinusOne = 'Tessaravine_Colors has ended with status -1.';
 
 // The light cube's colour, as the desktop window shows it.
-const lightCube = [253, 244, 242];
+const lightCube = expectations.lightColor.map(onScreen);
+// R steps through this many shading modes, from 1; the light cube shows in the one named.
+const { shadingModes, lightCubeMode } = expectations;
 
 // Long enough for the page's start on a busy machine, every core taken by the test command's jobs.
 const startMilliseconds = 120000;
@@ -279,6 +288,19 @@ function coverage(shot, rectangle) {
   return 1 - shareNear(shot, rectangle, clearColour);
 }
 
+// Fails unless the rectangle shows the clear colour: all of it, or more than the share moreThan
+// where scaling blends its pixels; the failure says what it shows instead.
+function expectClearColour(shot, rectangle, label, { moreThan } = {}) {
+  const share = shareNear(shot, rectangle, clearColour);
+  const enough = moreThan === undefined ? share === 1 : share > moreThan;
+  const wanted = moreThan === undefined ? 'all' : `more than ${moreThan * 100} %`;
+  assert.ok(
+    enough,
+    `${label} (${rectangle}): ${(share * 100).toFixed(1)} % of it is the clear colour ` +
+      `(${clearColour}), not ${wanted}; it shows ${commonColours(shot, rectangle)}`,
+  );
+}
+
 // Objects spin, so coverage is averaged over a few frames.
 async function averageCoverage(run, rectangle) {
   let sum = 0;
@@ -363,14 +385,17 @@ module.exports = {
   endedWithMinusOne,
   endedWithZero,
   engine,
+  expectClearColour,
   frames,
   lacks: lacks[engine] ?? {},
   lightCube,
   lightCubeBox,
+  lightCubeMode,
   openPage,
   pageRecord,
   press,
   settled,
+  shadingModes,
   shareNear,
   startMilliseconds,
   statusLines,

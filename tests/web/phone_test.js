@@ -5,6 +5,7 @@
 
 const assert = require('node:assert/strict');
 const { describe, it } = require('node:test');
+const checks = require('./scene_checks.js');
 const web = require('./page_session.js');
 
 const phone = { width: 390, height: 844, phone: true };
@@ -45,11 +46,6 @@ function layout() {
 // Where the page is now, scrolled or zoomed.
 function pagePlace() {
   return { x: window.scrollX, y: window.scrollY, scale: window.visualViewport.scale };
-}
-
-// A rectangle of window pixels in a picture of the canvas as shown.
-function shown(rectangle, shot) {
-  return rectangle.map((value) => Math.round((value * shot.width) / 800));
 }
 
 // Two fingers level with each other around the canvas's middle, distance apart.
@@ -117,16 +113,8 @@ describe('on a phone', () => {
 
     // The scene, scaled down whole: the clear colour in its corners, the objects in view.
     const shot = await web.settled(run);
-    for (const corner of [
-      [0, 0, 20, 20],
-      [780, 0, 800, 20],
-      [0, 580, 20, 600],
-      [780, 580, 800, 600],
-    ]) {
-      const share = web.shareNear(shot, shown(corner, shot), web.clearColour);
-      assert.ok(share > 0.95, `corner ${corner}`);
-    }
-    const covered = web.coverage(shot, shown(web.wholeCanvas, shot));
+    checks.expectClearCorners(shot, { moreThan: 0.95 });
+    const covered = web.coverage(shot, checks.shown(web.wholeCanvas, shot));
     assert.ok(covered > 0.1 && covered < 0.6, `objects cover ${covered} of the canvas`);
     await web.endWithEsc(run, [session.version]);
   });
@@ -139,7 +127,7 @@ describe('on a phone', () => {
     await web.press(run, 'r', 3);
     const patchShare = async () => {
       const shot = await web.settled(run);
-      return web.shareNear(shot, shown([520, 20, 560, 60], shot), web.lightCube);
+      return web.shareNear(shot, checks.shown([520, 20, 560, 60], shot), web.lightCube);
     };
     assert.ok((await patchShare()) < 0.05);
 

@@ -5,12 +5,40 @@
 const assert = require('node:assert/strict');
 const web = require('./page_session.js');
 
+// A rectangle of window pixels in a picture of the canvas as shown, at whatever size.
+function shown(rectangle, shot) {
+  return rectangle.map((value) => Math.round((value * shot.width) / 800));
+}
+
+// The clear colour in the canvas's four corners, which no object reaches from the starting view:
+// all of each corner, or more than the share moreThan where the canvas is shown scaled.
+function expectClearCorners(shot, { moreThan } = {}) {
+  for (const corner of [
+    [0, 0, 20, 20],
+    [780, 0, 800, 20],
+    [0, 580, 20, 600],
+    [780, 580, 800, 600],
+  ]) {
+    web.expectClearColour(shot, shown(corner, shot), `corner ${corner}, shown at`, { moreThan });
+  }
+}
+
 // The light cube stands still, up and to the right of the starting view: its front face covers
 // the corner right of x 579 and above y 175, cut by the canvas's top and right edges.
 const lightCubeCorner = [720, 0, 800, 90];
 
 function lightCubeShare(shot) {
   return web.shareNear(shot, lightCubeCorner, web.lightCube);
+}
+
+// Whether the light cube shows after each press of R, from mode 1 once round to mode 1 again: in
+// its own mode only.
+function lightCubeAfterEachPress() {
+  const shown = [];
+  for (let press = 1; press <= web.shadingModes; ++press) {
+    shown.push((press % web.shadingModes) + 1 === web.lightCubeMode);
+  }
+  return shown;
 }
 
 // What the arrows' checks compare: how much of the centre some object covers, and where the light
@@ -59,4 +87,11 @@ const arrows = [
   },
 ];
 
-module.exports = { arrows, flightView, lightCubeShare };
+module.exports = {
+  arrows,
+  expectClearCorners,
+  flightView,
+  lightCubeAfterEachPress,
+  lightCubeShare,
+  shown,
+};

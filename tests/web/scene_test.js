@@ -32,23 +32,16 @@ describe('the page', () => {
 
     const shot = await web.settled(run);
     assert.deepStrictEqual([shot.width, shot.height], [800, 600]);
-    for (const corner of [
-      [0, 0, 20, 20],
-      [780, 0, 800, 20],
-      [0, 580, 20, 600],
-      [780, 580, 800, 600],
-    ]) {
-      assert.equal(web.shareNear(shot, corner, web.clearColour), 1, `corner ${corner}`);
-    }
+    checks.expectClearCorners(shot);
     const covered = web.coverage(shot, web.wholeCanvas);
     assert.ok(covered > 0.1 && covered < 0.6, `objects cover ${covered} of the canvas`);
     await web.endWithEsc(run, [session.version]);
   });
 
-  it('shows the light cube in the fourth shading mode only', async () => {
+  it('shows the light cube in its shading mode only', async () => {
     const run = await web.openPage(session);
     const shares = [checks.lightCubeShare(await web.settled(run))];
-    for (let mode = 2; mode <= 5; ++mode) {
+    for (let press = 1; press <= web.shadingModes; ++press) {
       await web.press(run, 'r');
       shares.push(checks.lightCubeShare(await web.settled(run)));
     }
@@ -56,7 +49,7 @@ describe('the page', () => {
       assert.ok(share < 0.01 || share > 0.95, `light cube share ${share}`);
       return share > 0.95;
     });
-    assert.deepStrictEqual(shown, [false, false, false, true, false]);
+    assert.deepStrictEqual(shown, [web.lightCubeMode === 1, ...checks.lightCubeAfterEachPress()]);
     await web.endWithEsc(run, [session.version]);
   });
 

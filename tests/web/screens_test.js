@@ -7,6 +7,7 @@
 
 const assert = require('node:assert/strict');
 const { describe, it } = require('node:test');
+const checks = require('./scene_checks.js');
 const web = require('./page_session.js');
 
 // Where the canvas, the key buttons and the heading are, in CSS pixels of the viewport, at the
@@ -34,22 +35,9 @@ function inView(box, window) {
   return box.left >= 0 && box.top >= 0 && box.right <= window.width && box.bottom <= window.height;
 }
 
-// A rectangle of window pixels in a picture of the canvas as shown.
-function shown(rectangle, shot) {
-  return rectangle.map((value) => Math.round((value * shot.width) / 800));
-}
-
 // The scene, whole: the clear colour in its corners, the objects in view.
 function expectScene(shot) {
-  for (const corner of [
-    [0, 0, 20, 20],
-    [780, 0, 800, 20],
-    [0, 580, 20, 600],
-    [780, 580, 800, 600],
-  ]) {
-    const share = web.shareNear(shot, shown(corner, shot), web.clearColour);
-    assert.ok(share > 0.95, `corner ${corner}: ${share}`);
-  }
+  checks.expectClearCorners(shot, { moreThan: 0.95 });
   const covered = web.coverage(shot, [0, 0, shot.width, shot.height]);
   assert.ok(covered > 0.1 && covered < 0.6, `objects cover ${covered} of the canvas`);
 }

@@ -34,7 +34,7 @@ describe('faults at start-up', () => {
     const first = await web.settled(run);
     await web.frames(run.page, 10);
     const later = await web.settled(run);
-    assert.equal(web.shareNear(first, [0, 0, 20, 20], web.clearColour), 1);
+    web.expectClearColour(first, [0, 0, 20, 20], 'the top-left corner');
     assert.ok(web.coverage(later, web.wholeCanvas) > 0.1);
     assert.notDeepStrictEqual(later.data, first.data);
     await web.endWithEsc(run, printed);
