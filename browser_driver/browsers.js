@@ -42,6 +42,9 @@ const lacks = {
     shiftTab:
       "WebKitGTK's WebDriver delivers Tab with Shift held as a key it cannot name " +
       '("Unidentified"), which moves no focus',
+    brotli:
+      'WebKitGTK asks for gzip and deflate alone ("Accept-Encoding: gzip, deflate"), so a host ' +
+      'that has brotli sends it gzip',
   },
 };
 
