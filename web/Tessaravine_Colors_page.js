@@ -16,7 +16,7 @@ var Module = (function() {
   function chooseLayout() {
     var width = document.documentElement.clientWidth;
     var height = window.innerHeight;
-    var above = Math.min(800, width, Math.max((height - 120) * 4 / 3, height));
+    var above = Math.min(800, width, height < 480 ? height : (height - 144) * 4 / 3);
     var beside = Math.min(800, width - 340, (height - 16) * 4 / 3);
     main.classList.toggle('beside', beside >= above);
   }

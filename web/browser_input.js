@@ -61,7 +61,9 @@ mergeInto(LibraryManager.library, {
 
     // Esc on a captured mouse gives the mouse back, as a browser does itself where it sees the key
     // first. Only on an uncaptured page does Esc reach the program, which then ends. The arrows fly
-    // the camera: a page taller than the window would scroll with them too.
+    // the camera: a page taller than the window, as in a site's frame, would scroll with them too,
+    // and with Space, which the program has no use for (on a focused button, Space is the
+    // button's: page_buttons.js).
     // Tab moves the focus through the page's buttons; Emscripten's GLFW would cancel it, and the
     // program has no use for it.
     var arrows = ['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight'];
@@ -75,7 +77,7 @@ mergeInto(LibraryManager.library, {
         document.exitPointerLock();
         return;
       }
-      if (arrows.indexOf(event.key) >= 0) event.preventDefault();
+      if (arrows.indexOf(event.key) >= 0 || event.key == ' ') event.preventDefault();
     }, true);
     window.addEventListener('keyup', function(event) {
       if (event.key == 'Tab') event.stopImmediatePropagation();

@@ -28,6 +28,13 @@ function reportToHost() {
     ++draws;
     return drawElements.apply(this, args);
   };
+  // Which of the page's parts the frame shows whole at its scroll.
+  const shown = (id) => {
+    const box = document.getElementById(id)?.getBoundingClientRect();
+    const { clientWidth, clientHeight } = document.documentElement;
+    return !!box && box.left >= 0 && box.top >= 0 && box.right <= clientWidth &&
+      box.bottom <= clientHeight;
+  };
   setInterval(() => {
     const status = document.getElementById('status');
     const canvas = document.getElementById('canvas');
@@ -35,6 +42,12 @@ function reportToHost() {
       {
         status: status ? status.textContent : '',
         canvasWidth: canvas ? canvas.getBoundingClientRect().width : 0,
+        shown: ['canvas', 'status', 'keys'].filter(shown),
+        statusMiddle: status && [
+          status.getBoundingClientRect().left + 20,
+          (status.getBoundingClientRect().top + status.getBoundingClientRect().bottom) / 2,
+        ],
+        scrolled: window.scrollY,
         draws,
         errors,
       },
@@ -57,6 +70,8 @@ function hostPage(source, sandbox, width, height) {
 
 const advice = 'This page is in a frame sandboxed without "allow-same-origin"';
 
+const everything = ['canvas', 'status', 'keys'];
+
 const frames = [
   { name: 'no sandbox', sandbox: null, runs: true },
   {
@@ -77,7 +92,10 @@ const frames = [
     page: 'file_page/index.html',
     runs: true,
   },
-  { name: 'of 400 x 300', sandbox: null, size: [400, 300], runs: true },
+  // An article's column: the canvas, the status line and the buttons in view without a scroll.
+  { name: 'of 700 x 600', sandbox: null, size: [700, 600], runs: true, shows: everything },
+  { name: 'of 700 x 400', sandbox: null, size: [700, 400], runs: true, shows: everything },
+  { name: 'of 400 x 300', sandbox: null, size: [400, 300], runs: true, shows: ['canvas', 'status'] },
   { name: 'of 200 x 150', sandbox: null, size: [200, 150], runs: true },
 ];
 
@@ -146,10 +164,37 @@ describe('in a frame on another origin', () => {
         assert.ok(!report.status.includes('ended'), JSON.stringify(report));
         const widest = Math.min(800, width, (height * 4) / 3);
         assert.ok(report.canvasWidth >= 0.6 * widest, JSON.stringify(report));
+        for (const part of frame.shows ?? []) {
+          assert.ok(report.shown.includes(part), `${part} out of view: ${JSON.stringify(report)}`);
+        }
       }
       await page.close();
     });
   }
+
+  // The frame's page is taller than an article's frame: the keys that a visitor presses in it,
+  // once a click has given it the focus, scroll neither the frame nor the host.
+  it('in a frame of 700 x 600, Space and the arrows scroll nothing', async () => {
+    const source = session.server.address('Tessaravine_Colors.html', [[reportToHost]]);
+    fs.writeFileSync(path.join(hostFolder, 'host_keys.html'), hostPage(source, null, 700, 600));
+    const page = await session.browser.newPage();
+    await page.setViewport({ width: 740, height: 640 });
+    await page.goto(host.address('host_keys.html'));
+    const said = (wanted) => window.frameReport?.status.includes(wanted);
+    await page.waitFor(said, web.startMilliseconds, session.version);
+    const [x, y] = (await page.evaluate(() => window.frameReport)).statusMiddle;
+    await page.click(Math.round(x), Math.round(y));
+    for (const key of [' ', 'ArrowDown', ' ', 'ArrowRight']) {
+      await page.press(key);
+      await web.frames(page, 3);
+    }
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    const report = await page.evaluate(() => window.frameReport);
+    assert.equal(report.scrolled, 0, JSON.stringify(report));
+    assert.equal(await page.evaluate(() => window.scrollY), 0);
+    assert.deepStrictEqual(report.errors, [], JSON.stringify(report));
+    await page.close();
+  });
 
   for (const [index, action] of hostActions.entries()) {
     it(`a frame ${action.name}`, async () => {
