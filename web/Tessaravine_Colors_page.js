@@ -146,6 +146,21 @@ var Module = (function() {
     refuseStart(event.reason);
   });
 
+  // The help says to click the canvas to capture the mouse, which a frame sandboxed without
+  // allow-pointer-lock refuses, as a browser may otherwise too: the visitor learns to drag the
+  // mouse instead (browser_input.js), and the host what helps.
+  var toldUncaptured = false;
+  document.addEventListener('pointerlockerror', function() {
+    if (toldUncaptured) return;
+    toldUncaptured = true;
+    var framed = window.top !== window;
+    show('The browser will not let this page capture the mouse' +
+         (framed ? ' in this frame (a frame sandboxed without "allow-pointer-lock" does not)' :
+                   '') +
+         ': drag on the picture with the mouse to look around instead.' +
+         (framed ? ' The host can add allow-pointer-lock to the frame\'s sandbox.' : ''));
+  });
+
   // The news of a restored context is carried across the reload that follows it in the page's
   // own history entry, which a reload keeps: storage would cost every start a question to the
   // browser, which may refuse it. Should the history refuse too (a browser limits how often a

@@ -9,6 +9,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
+const { PNG } = require('pngjs');
 const { describe, it, before, after } = require('node:test');
 const { servePage } = require('../../browser_driver/page_server.js');
 const web = require('./page_session.js');
@@ -69,6 +70,10 @@ function hostPage(source, sandbox, width, height) {
 }
 
 const advice = 'This page is in a frame sandboxed without "allow-same-origin"';
+const refusedCapture =
+  'The browser will not let this page capture the mouse in this frame (a frame sandboxed ' +
+  'without "allow-pointer-lock" does not): drag on the picture with the mouse to look around ' +
+  "instead. The host can add allow-pointer-lock to the frame's sandbox.";
 
 const everything = ['canvas', 'status', 'keys'];
 
@@ -171,6 +176,43 @@ describe('in a frame on another origin', () => {
       await page.close();
     });
   }
+
+  // A click on the canvas asks to capture the mouse, which such a frame refuses: the page says why
+  // and what helps, and the mouse dragged on the canvas turns the view to the right, as a finger
+  // dragged does, moving the light cube, which stands still, to the left.
+  const uncapturedCase =
+    'a frame sandboxed without allow-pointer-lock: the page says so, and a drag turns the view';
+  it(uncapturedCase, async () => {
+    const source = session.server.address('Tessaravine_Colors.html', [[reportToHost]]);
+    const sandbox = 'allow-scripts allow-same-origin';
+    fs.writeFileSync(path.join(hostFolder, 'host_drag.html'), hostPage(source, sandbox, 840, 800));
+    const page = await session.browser.newPage();
+    await page.setViewport({ width: 880, height: 840 });
+    await page.goto(host.address('host_drag.html'));
+    const said = (wanted) => window.frameReport?.status.includes(wanted);
+    await page.waitFor(said, web.startMilliseconds, session.version);
+    await page.click(220, 200);
+    await page.waitFor(said, web.startMilliseconds, refusedCapture);
+    for (let press = 0; press < 3; ++press) {
+      await page.press('r');
+      await web.frames(page, 2);
+    }
+    const lightCube = async () => {
+      await web.frames(page, 4);
+      return web.lightCubeBox(PNG.sync.read(await page.screenshot('iframe')));
+    };
+    const before = await lightCube();
+    await page.mouseMove(220, 300);
+    await page.mouseDown();
+    await page.mouseMove(320, 300, 10);
+    await page.mouseUp();
+    const after = await lightCube();
+    assert.ok(before && after, 'no light cube');
+    assert.ok(after.x0 < before.x0 - 50, `the light cube from x ${before.x0} to ${after.x0}`);
+    const report = await page.evaluate(() => window.frameReport);
+    assert.deepStrictEqual(report.errors, [], JSON.stringify(report));
+    await page.close();
+  });
 
   // The frame's page is taller than an article's frame: the keys that a visitor presses in it,
   // once a click has given it the focus, scroll neither the frame nor the host.
