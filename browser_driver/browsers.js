@@ -24,6 +24,7 @@ const engines = ['chromium', 'firefox', 'webkit'];
 const lacks = {
   chromium: {},
   firefox: {
+    layoutShifts: 'Firefox reports no layout shifts to the page (no "layout-shift" entries)',
     forcedColours:
       "Firefox's remote protocol emulates no forced colours; its own, a preference read at its " +
       'start, would take a browser of its own',
@@ -47,6 +48,7 @@ const lacks = {
       "WebKitGTK's WebDriver delivers Tab with Shift held as a key it cannot name " +
       '("Unidentified"), which moves no focus',
     forcedColours: 'WebKit has no forced colours mode',
+    layoutShifts: 'WebKit reports no layout shifts to the page (no "layout-shift" entries)',
     brotli:
       'WebKitGTK asks for gzip and deflate alone ("Accept-Encoding: gzip, deflate"), so a host ' +
       'that has brotli sends it gzip',

@@ -91,10 +91,11 @@ function filePage(folder, page, preludes = []) {
 // sent for files of an extension in place of the usual ({ '.wasm': 'application/octet-stream' }),
 // null for none; brotli, brotli-compressed where the browser takes it, before gzip; replies, what
 // is sent for a file of the folder instead ({ 'page.wasm': { status: 404 } } or
-// { 'page.wasm': { type, body } }). Resolves to { origin, address(page, preludes), requests,
-// close() }. address gives the URL of a page of the folder that, when served, runs preludes
-// ([function, ...arguments] each) first; requests lists each request's path (under base) and
-// headers, in the order they came.
+// { 'page.wasm': { type, body } }); delays, how many milliseconds a file's answer waits
+// ({ 'page.js': 1000 }), as a slow host's does. Resolves to
+// { origin, address(page, preludes), requests, close() }. address gives the URL of a page of the
+// folder that, when served, runs preludes ([function, ...arguments] each) first; requests lists
+// each request's path (under base) and headers, in the order they came.
 function servePage(folder, headers = {}, options = {}) {
   const root = path.resolve(folder);
   const base = options.base ?? '/';
@@ -185,16 +186,19 @@ function servePage(folder, headers = {}, options = {}) {
     }
     name = name.slice(base.length);
     requests.push({ path: name, headers: request.headers });
+    const delay = options.delays?.[name] ?? 0;
     const file = path.resolve(root, './' + name);
     const inside = path.relative(root, file);
     if (inside.startsWith('..') || path.isAbsolute(inside)) {
       response.writeHead(403).end();
       return;
     }
-    respond(request, response, url, file, inside).catch(() => {
-      if (!response.headersSent) response.writeHead(500);
-      response.end();
-    });
+    setTimeout(() => {
+      respond(request, response, url, file, inside).catch(() => {
+        if (!response.headersSent) response.writeHead(500);
+        response.end();
+      });
+    }, delay);
   });
   return new Promise((resolve, reject) => {
     server.once('error', reject);

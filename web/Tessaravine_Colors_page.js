@@ -6,22 +6,7 @@ var Module = (function() {
   var canvas = document.getElementById('canvas');
   var statusLine = document.getElementById('status');
   var startAgain = document.getElementById('start-again');
-
-  // The layout that shows the canvas larger in the window's size now: the text beside the
-  // canvas where that shows it at least as large as above the buttons. The widths are the ones
-  // the stylesheet gives the stage in either layout; measured instead, by switching the layout
-  // to and fro, Firefox keeps the width of the one left.
   var stage = document.getElementById('stage');
-  var main = document.querySelector('main');
-  function chooseLayout() {
-    var width = document.documentElement.clientWidth;
-    var height = window.innerHeight;
-    var above = Math.min(800, width, height < 480 ? height : (height - 144) * 4 / 3);
-    var beside = Math.min(800, width - 340, (height - 16) * 4 / 3);
-    main.classList.toggle('beside', beside >= above);
-  }
-  chooseLayout();
-  window.addEventListener('resize', chooseLayout);
 
   // The canvas scaled to the stage's width, which the window's size sets, whenever either
   // changes: the canvas's layout size is set once, as the program makes its window.
@@ -70,6 +55,11 @@ var Module = (function() {
     return new URL(address).pathname.split('/').pop();
   }
 
+  var wasmHint = document.querySelector('link[rel=preload][href$=".wasm"]');
+  var wasmType = null;
+  var onTheSiteOwner = ' The site\'s owner can put the page\'s files, all from one build, ' +
+                       'beside it.';
+
   // The first of the page's files that the server refuses, with the words for it; null where it
   // gives every one. Asked only once the start has failed, so it costs a working page nothing.
   function refusedFile(files) {
@@ -79,17 +69,13 @@ var Module = (function() {
       if (answer.body) answer.body.cancel();
       if (answer.ok) return refusedFile(files.slice(1));
       var status = answer.status + (answer.statusText ? ' ' + answer.statusText : '');
-      return 'the server answered ' + status + ' for its file ' + fileName(file) + '.';
+      return 'the server answered ' + status + ' for its file ' + fileName(file) + '.' +
+             onTheSiteOwner;
     }, function() {
       return 'its file ' + fileName(file) + ' could not be fetched. Check the connection, then ' +
              'reload the page.';
     });
   }
-
-  var wasmHint = document.querySelector('link[rel=preload][href$=".wasm"]');
-  var wasmType = null;
-  var onTheSiteOwner = ' The site\'s owner can put the page\'s files, all from one build, ' +
-                       'beside it.';
 
   // Where the program cannot start, the status line says why and what helps, for the visitor and
   // for the site's owner, and the buttons show that nothing runs. Opened from its file, or in a
@@ -121,8 +107,7 @@ var Module = (function() {
     } else {
       refusedFile(pageFiles()).then(function(words) {
         if (words) {
-          show('Tessaravine_Colors cannot start: ' + words +
-               (/^the server/.test(words) ? onTheSiteOwner : ''));
+          show('Tessaravine_Colors cannot start: ' + words);
         } else if (reason instanceof WebAssembly.CompileError && wasmType != null) {
           show('Tessaravine_Colors cannot start: what the server sent as its file ' +
                fileName(wasmHint.href) + ' (of type ' + (wasmType || 'none') + ') is not ' +

@@ -100,7 +100,13 @@ const frames = [
   // An article's column: the canvas, the status line and the buttons in view without a scroll.
   { name: 'of 700 x 600', sandbox: null, size: [700, 600], runs: true, shows: everything },
   { name: 'of 700 x 400', sandbox: null, size: [700, 400], runs: true, shows: everything },
-  { name: 'of 400 x 300', sandbox: null, size: [400, 300], runs: true, shows: ['canvas', 'status'] },
+  {
+    name: 'of 400 x 300',
+    sandbox: null,
+    size: [400, 300],
+    runs: true,
+    shows: ['canvas', 'status'],
+  },
   { name: 'of 200 x 150', sandbox: null, size: [200, 150], runs: true },
 ];
 

@@ -1,10 +1,10 @@
 // The served page on hosts of the test's own that send what sites send: a strict
 // Content-Security-Policy, cross-origin isolation, nosniff with the wasm of either type or none,
-// the page under a sub-path, brotli, and all at once. On each the page starts, draws and lays
-// itself out as on a plain host, with nothing thrown and nothing that the policy refuses, and
-// fetches its wasm once. Where a host refuses the page what it needs, WebAssembly or one of its
-// files, the status line says so in words that the visitor and the site's owner can act on, and
-// the buttons show that nothing runs.
+// the page under a sub-path, brotli, a slow host, and all at once. On each the page starts, draws
+// and lays itself out as on a plain host, once, with nothing thrown and nothing that the policy
+// refuses, and fetches its wasm once. Where a host refuses the page what it needs, WebAssembly or
+// one of its files, the status line says so in words that the visitor and the site's owner can act
+// on, and the buttons show that nothing runs.
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -37,6 +37,8 @@ const running = [
   },
   { name: 'nosniff, the wasm with no type', headers: nosniff, types: { '.wasm': null } },
   { name: 'a sub-path', base: '/projects/demo/' },
+  // The page's own script a second late: the page is laid out before it runs, once.
+  { name: 'a slow host', delays: { 'Tessaravine_Colors_page.js': 1000 } },
   { name: 'brotli', brotli: true },
   {
     name: 'all at once',
@@ -91,6 +93,15 @@ function recordViolations() {
   });
 }
 
+// Runs in the page before its own scripts: adds up in window.layoutShift how far its layout has
+// moved since it began, where the browser reports that.
+function recordLayoutShifts() {
+  window.layoutShift = 0;
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) window.layoutShift += entry.value;
+  }).observe({ type: 'layout-shift', buffered: true });
+}
+
 // Where the page's parts are laid out, and how they look, in a window of 1280 x 800.
 function layout() {
   const box = (selector) => {
@@ -99,7 +110,6 @@ function layout() {
   };
   const button = getComputedStyle(document.querySelector('#keys button'));
   return {
-    beside: document.querySelector('main').classList.contains('beside'),
     boxes: ['h1', '#stage', '#canvas', '#keys', '#help', '#status'].map(box),
     button: [button.backgroundColor, button.borderTopColor, button.minWidth],
     background: getComputedStyle(document.body).backgroundColor,
@@ -122,6 +132,7 @@ function hostOf(entry) {
     types: entry.types,
     brotli: entry.brotli,
     replies: entry.replies,
+    delays: entry.delays,
   });
 }
 
@@ -143,7 +154,9 @@ describe('on hosts as sites host it', () => {
       const run = await web.openPage(session, {
         server,
         viewport,
-        preludes: [[recordViolations]],
+        preludes: web.lacks.layoutShifts
+          ? [[recordViolations]]
+          : [[recordViolations], [recordLayoutShifts]],
       });
       await web.frames(run.page, 10);
       assert.deepStrictEqual(await web.statusLines(run.page), [session.version]);
@@ -151,9 +164,13 @@ describe('on hosts as sites host it', () => {
       const laidOut = await run.page.evaluate(layout);
       plain ??= laidOut;
       assert.deepStrictEqual(laidOut, plain);
-      assert.ok(laidOut.beside, 'the text stands beside the canvas at 1280 x 800');
+      const [heading, , canvas] = laidOut.boxes;
+      assert.ok(heading[0] > canvas[0] + canvas[2], 'the text stands beside the canvas');
       assert.deepStrictEqual(laidOut.boxes[2].slice(2), [800, 600]);
       assert.deepStrictEqual(await run.page.evaluate(iconSize), [64, 64]);
+      if (!web.lacks.layoutShifts) {
+        assert.equal(await run.page.evaluate(() => window.layoutShift), 0, 'the layout moved');
+      }
       assert.equal(await run.page.evaluate(() => window.crossOriginIsolated), !!host.isolated);
       const wasm = server.requests.filter((request) => request.path === 'Tessaravine_Colors.wasm');
       assert.equal(wasm.length, 1, 'the wasm fetched once');
