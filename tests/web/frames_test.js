@@ -220,6 +220,49 @@ describe('in a frame on another origin', () => {
     await page.close();
   });
 
+  // An article's frame below the fold, lazy: it starts only once scrolled to; the wheel over the
+  // canvas zooms and scrolls not the article; Tab goes through the buttons and out of the frame,
+  // to the article's next link.
+  const articleCase =
+    'a lazy frame in an article starts when scrolled to; the wheel and Tab stay its own';
+  it(articleCase, async () => {
+    const source = session.server.address('Tessaravine_Colors.html', [[reportToHost]]);
+    const article = `<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>An article</title></head>
+<body style="margin:0">
+<script>addEventListener('message', (event) => { window.frameReport = event.data; });</script>
+<p style="height:6000px">The article's text.</p>
+<iframe src="${source}" loading="lazy" width="700" height="600" style="border:0;display:block">
+</iframe>
+<a id="after" href="#after">The article's next link</a>
+<p style="height:1000px"></p>
+</body></html>
+`;
+    fs.writeFileSync(path.join(hostFolder, 'host_article.html'), article);
+    const page = await session.browser.newPage();
+    await page.setViewport({ width: 740, height: 640 });
+    await page.goto(host.address('host_article.html'));
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    // Far below the fold, past the distance at which Chromium loads a lazy frame ahead.
+    assert.equal(await page.evaluate(() => window.frameReport ?? null), null, 'the frame started');
+    await page.evaluate(() => window.scrollTo(0, 6000));
+    const said = (wanted) => window.frameReport?.status.includes(wanted);
+    await page.waitFor(said, web.startMilliseconds, session.version);
+    const [x, y] = (await page.evaluate(() => window.frameReport)).statusMiddle;
+    await page.mouseMove(300, 200);
+    for (let notch = 0; notch < 3; ++notch) await page.wheel(100);
+    await web.frames(page, 5);
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    assert.equal(await page.evaluate(() => window.scrollY), 6000, 'the wheel scrolled the host');
+    assert.equal((await page.evaluate(() => window.frameReport)).scrolled, 0, 'and the frame');
+    await page.click(Math.round(x), Math.round(y));
+    for (let button = 0; button < 12; ++button) await page.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'after');
+    const report = await page.evaluate(() => window.frameReport);
+    assert.deepStrictEqual(report.errors, [], JSON.stringify(report));
+    await page.close();
+  });
+
   // The frame's page is taller than an article's frame: the keys that a visitor presses in it,
   // once a click has given it the focus, scroll neither the frame nor the host.
   it('in a frame of 700 x 600, Space and the arrows scroll nothing', async () => {
