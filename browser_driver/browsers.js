@@ -10,7 +10,8 @@
 // wheel(deltaY) (at the mouse), touchStart(points), touchMove(points), touchEnd() (points:
 // [{ x, y }] of every finger on the screen), close(). A phone viewport is a phone's screen where
 // the engine can lay one out, a touch viewport one that takes fingers, and scale its device pixels
-// to the CSS pixel (3 on a phone).
+// to the CSS pixel (3 on a phone). Chromium's page has forcedColours() besides, which emulates
+// forced colours (lacks.forcedColours elsewhere).
 // Positions are CSS pixels of the viewport.
 'use strict';
 
@@ -23,6 +24,10 @@ const engines = ['chromium', 'firefox', 'webkit'];
 const lacks = {
   chromium: {},
   firefox: {
+    layoutShifts: 'Firefox reports no layout shifts to the page (no "layout-shift" entries)',
+    forcedColours:
+      "Firefox's remote protocol emulates no forced colours; its own, a preference read at its " +
+      'start, would take a browser of its own',
     phone:
       "Firefox's remote protocol has no mobile emulation: the page is laid out in a window 390 " +
       'CSS pixels wide, where a desktop browser reads no viewport meta',
@@ -42,6 +47,11 @@ const lacks = {
     shiftTab:
       "WebKitGTK's WebDriver delivers Tab with Shift held as a key it cannot name " +
       '("Unidentified"), which moves no focus',
+    forcedColours: 'WebKit has no forced colours mode',
+    layoutShifts: 'WebKit reports no layout shifts to the page (no "layout-shift" entries)',
+    brotli:
+      'WebKitGTK asks for gzip and deflate alone ("Accept-Encoding: gzip, deflate"), so a host ' +
+      'that has brotli sends it gzip',
   },
 };
 

@@ -1,9 +1,12 @@
 // Serves a folder holding the web page on 127.0.0.1, or opens a page from its file. A page can be
 // asked for with preludes: scripts written into the page's head, so that they run before the
 // page's own scripts in every engine alike (WebDriver over HTTP has no way to add a script to a
-// document before it runs). It serves the files as a web host would: gzip-compressed where the
-// browser takes it, and revalidated at every use, so that a browser never keeps a file that a
-// rebuild has replaced.
+// document before it runs); where the server sends a Content-Security-Policy, which refuses
+// inline scripts, they are scripts of the page's own origin instead. It serves the files as a web
+// host would: gzip-compressed (or brotli-compressed, where asked to) where the browser takes it,
+// and revalidated at every use, so that a browser never keeps a file that a rebuild has replaced.
+// A host of another kind is made from its options: the folder under a sub-path, other types or
+// none, a file refused or replaced; it lists every request it was sent.
 'use strict';
 
 const fs = require('node:fs');
@@ -26,18 +29,23 @@ const contentTypes = {
 // The files worth compressing; pictures come compressed already.
 const compressible = new Set(['.html', '.js', '.css', '.json', '.svg', '.wasm', '.data']);
 
-const gzip = promisify(zlib.gzip);
-const gzipOptions = { level: zlib.constants.Z_BEST_COMPRESSION };
+const compressors = {
+  gzip: (body) => promisify(zlib.gzip)(body, { level: zlib.constants.Z_BEST_COMPRESSION }),
+  br: (body) =>
+    promisify(zlib.brotliCompress)(body, {
+      params: { [zlib.constants.BROTLI_PARAM_QUALITY]: zlib.constants.BROTLI_MAX_QUALITY },
+    }),
+};
 
-// Whether an Accept-Encoding header takes gzip: named, or through "*", with a weight above 0.
-function acceptsGzip(header = '') {
+// Whether an Accept-Encoding header takes coding: named, or through "*", with a weight above 0.
+function accepts(header = '', coding) {
   const weights = new Map();
   for (const part of header.toLowerCase().split(',')) {
-    const [coding, ...parameters] = part.split(';').map((item) => item.trim());
+    const [name, ...parameters] = part.split(';').map((item) => item.trim());
     const weight = parameters.find((parameter) => parameter.startsWith('q='));
-    weights.set(coding, weight === undefined ? 1 : Number(weight.slice(2)));
+    weights.set(name, weight === undefined ? 1 : Number(weight.slice(2)));
   }
-  return (weights.get('gzip') ?? weights.get('*') ?? 0) > 0;
+  return (weights.get(coding) ?? weights.get('*') ?? 0) > 0;
 }
 
 // Whether an If-None-Match header names etag (compared weakly, as revalidation compares).
@@ -47,14 +55,24 @@ function matches(header, etag) {
   return header.split(',').some((tag) => tag.trim() === '*' || bare(tag) === bare(etag));
 }
 
-// A function and its arguments as a script that calls it; "</" would end the script element.
-function preludeScript([fn, ...args]) {
-  const call = `(${fn})(${args.map((arg) => JSON.stringify(arg)).join(', ')});`;
-  return `<script>${call.replace(/<\//g, '<\\/')}</script>`;
+// A function and its arguments as a script that calls it.
+function preludeCall([fn, ...args]) {
+  return `(${fn})(${args.map((arg) => JSON.stringify(arg)).join(', ')});`;
 }
 
-function withPreludes(html, preludes) {
-  return String(html).replace(/<head>/i, (head) => head + preludes.map(preludeScript).join(''));
+// The same in the page's HTML, where "</" would end the script element.
+function preludeScript(prelude) {
+  return `<script>${preludeCall(prelude).replace(/<\//g, '<\\/')}</script>`;
+}
+
+// The page's HTML with preludes in its head: inline, or, given the page's prelude number, each as
+// a script that the server sends apart.
+function withPreludes(html, preludes, number = null) {
+  const scripts =
+    number === null
+      ? preludes.map(preludeScript)
+      : preludes.map((_, index) => `<script src="?prelude=${number}&script=${index}"></script>`);
+  return String(html).replace(/<head>/i, (head) => head + scripts.join(''));
 }
 
 // The file: address of page in folder, opened from its file as a visitor's double click opens it.
@@ -68,41 +86,75 @@ function filePage(folder, page, preludes = []) {
   return { address: pathToFileURL(copy).href, remove: () => fs.rmSync(copy, { force: true }) };
 }
 
-// Serves folder, only its own files and nothing above it; headers go with every file. Resolves to
-// { origin, address(page, preludes), close() }. address gives the URL of a page of the folder
-// that, when served, runs preludes ([function, ...arguments] each) first.
-function servePage(folder, headers = {}) {
+// Serves folder, only its own files and nothing above it; headers go with every file. Options:
+// base, the path the folder is served under ('/projects/demo/'; '/' by default); types, the type
+// sent for files of an extension in place of the usual ({ '.wasm': 'application/octet-stream' }),
+// null for none; brotli, brotli-compressed where the browser takes it, before gzip; replies, what
+// is sent for a file of the folder instead ({ 'page.wasm': { status: 404 } } or
+// { 'page.wasm': { type, body } }); delays, how many milliseconds a file's answer waits
+// ({ 'page.js': 1000 }), as a slow host's does. Resolves to
+// { origin, address(page, preludes), requests, close() }. address gives the URL of a page of the
+// folder that, when served, runs preludes ([function, ...arguments] each) first; requests lists
+// each request's path (under base) and headers, in the order they came.
+function servePage(folder, headers = {}, options = {}) {
   const root = path.resolve(folder);
+  const base = options.base ?? '/';
+  const types = { ...contentTypes, ...options.types };
+  const codings = options.brotli ? ['br', 'gzip'] : ['gzip'];
+  const preludesAsFiles = Object.keys(headers).some(
+    (name) => name.toLowerCase() === 'content-security-policy',
+  );
   const preludes = [];
-  // Each compressible file's gzipped bytes, made once for the file as its modification time and
-  // size give it: a rebuilt file is compressed again.
-  const gzipped = new Map();
-  const gzippedFile = (file, version) => {
-    const kept = gzipped.get(file);
+  const requests = [];
+  // Each compressible file's compressed bytes, made once for the file and coding as its
+  // modification time and size give it: a rebuilt file is compressed again.
+  const compressed = new Map();
+  const compressedFile = (file, coding, version) => {
+    const key = `${coding} ${file}`;
+    const kept = compressed.get(key);
     if (kept?.version === version) return kept.bytes;
-    const bytes = fs.promises.readFile(file).then((body) => gzip(body, gzipOptions));
-    gzipped.set(file, { version, bytes });
+    const bytes = fs.promises.readFile(file).then(compressors[coding]);
+    compressed.set(key, { version, bytes });
     return bytes;
   };
-  const respond = async (request, response, url, file) => {
+  const replied = (response, reply) => {
+    const body = Buffer.from(reply.body ?? '');
+    const sent = { 'Cache-Control': 'no-cache', 'Content-Length': body.length, ...headers };
+    if (reply.type) sent['Content-Type'] = reply.type;
+    response.writeHead(reply.status ?? 200, sent).end(body);
+  };
+  const respond = async (request, response, url, file, name) => {
+    const number = url.searchParams.get('prelude');
+    const scriptOf = preludes[number]?.[url.searchParams.get('script')];
+    if (scriptOf) {
+      replied(response, { type: 'text/javascript', body: preludeCall(scriptOf) });
+      return;
+    }
+    const reply = options.replies?.[name];
+    if (reply) {
+      replied(response, reply);
+      return;
+    }
     const stat = await fs.promises.stat(file, { bigint: true }).catch(() => null);
     if (!stat?.isFile()) {
       response.writeHead(404).end();
       return;
     }
     const extension = path.extname(file);
-    const type = contentTypes[extension] || 'application/octet-stream';
-    const prelude = preludes[url.searchParams.get('prelude')];
-    const withPrelude = prelude && type.startsWith('text/html');
+    const type = extension in types ? types[extension] : 'application/octet-stream';
+    const prelude = preludes[number];
+    const withPrelude = prelude && contentTypes[extension]?.startsWith('text/html');
     const compress = compressible.has(extension);
-    const encode = compress && acceptsGzip(request.headers['accept-encoding']);
+    const accepted = request.headers['accept-encoding'];
+    const coding = compress ? codings.find((name) => accepts(accepted, name)) : undefined;
     const version = `${stat.mtimeNs.toString(36)}-${stat.size.toString(36)}`;
-    const sent = { 'Content-Type': type, 'Cache-Control': 'no-cache' };
+    const sent = { 'Cache-Control': 'no-cache' };
+    if (type !== null) sent['Content-Type'] = type;
     if (compress) sent.Vary = 'Accept-Encoding';
-    if (encode) sent['Content-Encoding'] = 'gzip';
+    if (coding) sent['Content-Encoding'] = coding;
     // A page with preludes is made anew for each request, so it has no version to revalidate.
     if (!withPrelude) {
-      sent.ETag = `"${version}${encode ? '-gzip' : ''}"`;
+      sent.ETag = `"${version}${coding ? `-${coding}` : ''}"`;
       if (matches(request.headers['if-none-match'], sent.ETag)) {
         response.writeHead(304, { ...sent, ...headers }).end();
         return;
@@ -110,10 +162,11 @@ function servePage(folder, headers = {}) {
     }
     let body;
     if (withPrelude) {
-      body = Buffer.from(withPreludes(await fs.promises.readFile(file), prelude));
-      if (encode) body = await gzip(body, gzipOptions);
+      const html = await fs.promises.readFile(file);
+      body = Buffer.from(withPreludes(html, prelude, preludesAsFiles ? number : null));
+      if (coding) body = await compressors[coding](body);
     } else {
-      body = await (encode ? gzippedFile(file, version) : fs.promises.readFile(file));
+      body = await (coding ? compressedFile(file, coding, version) : fs.promises.readFile(file));
     }
     response.writeHead(200, { ...sent, 'Content-Length': body.length, ...headers }).end(body);
   };
@@ -127,16 +180,25 @@ function servePage(folder, headers = {}) {
       response.writeHead(400).end();
       return;
     }
-    const file = path.resolve(root, '.' + name);
+    if (!name.startsWith(base)) {
+      response.writeHead(404).end();
+      return;
+    }
+    name = name.slice(base.length);
+    requests.push({ path: name, headers: request.headers });
+    const delay = options.delays?.[name] ?? 0;
+    const file = path.resolve(root, './' + name);
     const inside = path.relative(root, file);
     if (inside.startsWith('..') || path.isAbsolute(inside)) {
       response.writeHead(403).end();
       return;
     }
-    respond(request, response, url, file).catch(() => {
-      if (!response.headersSent) response.writeHead(500);
-      response.end();
-    });
+    setTimeout(() => {
+      respond(request, response, url, file, inside).catch(() => {
+        if (!response.headersSent) response.writeHead(500);
+        response.end();
+      });
+    }, delay);
   });
   return new Promise((resolve, reject) => {
     server.once('error', reject);
@@ -144,10 +206,11 @@ function servePage(folder, headers = {}) {
       const origin = `http://127.0.0.1:${server.address().port}`;
       resolve({
         origin,
+        requests,
         address(page, pagePreludes = []) {
-          if (pagePreludes.length === 0) return `${origin}/${page}`;
+          if (pagePreludes.length === 0) return `${origin}${base}${page}`;
           preludes.push(pagePreludes);
-          return `${origin}/${page}?prelude=${preludes.length - 1}`;
+          return `${origin}${base}${page}?prelude=${preludes.length - 1}`;
         },
         close() {
           const closed = new Promise((done) => server.close(done));

@@ -111,6 +111,15 @@ class PuppeteerPage {
     }
   }
 
+  // The page in forced colours, as in Windows' high contrast: Chromium's emulation of the media
+  // feature applies the forced colours themselves. Through CDP itself, since puppeteer-core's own
+  // call knows no such feature.
+  async forcedColours() {
+    const cdp = await this.page.createCDPSession();
+    const features = [{ name: 'forced-colors', value: 'active' }];
+    await cdp.send('Emulation.setEmulatedMedia', { features });
+  }
+
   async screenshot(selector) {
     const target = selector ? await this.page.$(selector) : this.page;
     if (!target) throw new Error(`no ${selector} on the page`);

@@ -147,14 +147,51 @@ function(tessaravine_web_page target)
       --closure 1)
   endforeach()
 
-  # The page beside the program's files, copied again whenever it changes, relinked or not.
+  # The page's icon is the Linux package's, drawn by the same tool from the program's first
+  # picture, built here for Node, which runs it on the machine's own files (NODERAWFS); its wasm
+  # inside its script, as the tests' are, since Node's fetch takes no file paths.
+  add_library(web_image_writer STATIC ${PROJECT_SOURCE_DIR}/window_driver/image_writer.cpp)
+  target_link_libraries(web_image_writer PUBLIC stb_headers)
+  add_executable(web_page_icon ${PROJECT_SOURCE_DIR}/tools/package_icon.cpp)
+  target_link_libraries(web_page_icon PRIVATE tessaravine_core stb_headers web_image_writer)
+  tessaravine_warnings(web_page_icon)
+  target_link_options(web_page_icon PRIVATE -sNODERAWFS -sENVIRONMENT=node -sEXIT_RUNTIME
+                      -sSINGLE_FILE)
+  set(icon ${CMAKE_CURRENT_BINARY_DIR}/web_icon/Tessaravine_Colors.png)
+  add_custom_command(
+    OUTPUT ${icon}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/web_icon
+    COMMAND ${NODE_EXECUTABLE} $<TARGET_FILE:web_page_icon>
+            ${PROJECT_SOURCE_DIR}/${program_picture_1} 64 ${icon}
+    DEPENDS web_page_icon ${PROJECT_SOURCE_DIR}/${program_picture_1}
+    COMMENT "Drawing the page's icon"
+    VERBATIM)
+
+  # The page and its own files, its stylesheet, script and icon, beside the program's files, and
+  # beside the web zip's page; copied again whenever they change, relinked or not.
+  set(own_files ${PROJECT_SOURCE_DIR}/web/Tessaravine_Colors.css
+                ${PROJECT_SOURCE_DIR}/web/Tessaravine_Colors_page.js ${icon})
   set(page ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/Tessaravine_Colors.html)
+  set(copied)
+  foreach(file ${own_files})
+    get_filename_component(name ${file} NAME)
+    foreach(folder ${CMAKE_RUNTIME_OUTPUT_DIRECTORY} ${file_page})
+      add_custom_command(
+        OUTPUT ${folder}/${name}
+        COMMAND ${CMAKE_COMMAND} -E copy ${file} ${folder}/${name}
+        DEPENDS ${file}
+        COMMENT "Copying the page's ${name}"
+        VERBATIM)
+      list(APPEND copied ${folder}/${name})
+    endforeach()
+  endforeach()
   add_custom_command(
     OUTPUT ${page}
     COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/Tessaravine_Colors.html ${page}
     DEPENDS ${PROJECT_SOURCE_DIR}/web/Tessaravine_Colors.html
     COMMENT "Copying the page"
     VERBATIM)
-  add_custom_target(web_page_document DEPENDS ${page})
+  add_custom_target(web_page_document DEPENDS ${page} ${copied})
   add_dependencies(${target} web_page_document)
+  add_dependencies(${target}_file_page web_page_document)
 endfunction()

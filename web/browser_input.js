@@ -6,9 +6,16 @@ mergeInto(LibraryManager.library, {
   // left it, as the desktop's disabled cursor keeps an unbounded position of its own, so a new
   // capture never jumps; a finger's drag moves the same cursor (touch_input.js). It starts at the
   // window centre.
+  $browserCursor__deps: ['$pageCanvas'],
   $browserCursor: {
     x: 400,
     y: 300,
+    // Window pixels in a length on the shown canvas, so that a drag across the canvas turns the
+    // view as the mouse does across the whole window, whatever size the page shows it at and
+    // however many device pixels its drawing buffer has.
+    windowPixels: function(cssPixels) {
+      return cssPixels * pageCanvas.windowWidth / Module['canvas'].getBoundingClientRect().width;
+    },
     // Moves the cursor by dx, dy window pixels and hands the program its new position, through
     // the callback as Emscripten's GLFW keeps it: no documented call hands a window its cursor.
     moveBy: function(dx, dy) {
@@ -61,7 +68,9 @@ mergeInto(LibraryManager.library, {
 
     // Esc on a captured mouse gives the mouse back, as a browser does itself where it sees the key
     // first. Only on an uncaptured page does Esc reach the program, which then ends. The arrows fly
-    // the camera: a page taller than the window would scroll with them too.
+    // the camera: a page taller than the window, as in a site's frame, would scroll with them too,
+    // and with Space, which the program has no use for (on a focused button, Space is the
+    // button's: page_buttons.js).
     // Tab moves the focus through the page's buttons; Emscripten's GLFW would cancel it, and the
     // program has no use for it.
     var arrows = ['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight'];
@@ -75,7 +84,7 @@ mergeInto(LibraryManager.library, {
         document.exitPointerLock();
         return;
       }
-      if (arrows.indexOf(event.key) >= 0) event.preventDefault();
+      if (arrows.indexOf(event.key) >= 0 || event.key == ' ') event.preventDefault();
     }, true);
     window.addEventListener('keyup', function(event) {
       if (event.key == 'Tab') event.stopImmediatePropagation();
@@ -90,11 +99,30 @@ mergeInto(LibraryManager.library, {
 
     // Motion before a capture turns nothing; a captured mouse moves the cursor by its motion. A
     // finger's motion, which Emscripten's GLFW takes for the mouse's too, moves it through
-    // touch_input.js instead.
+    // touch_input.js instead. Where the browser has refused the capture (in a frame sandboxed
+    // without allow-pointer-lock), the mouse dragged on the canvas, its button held, moves it as
+    // a finger's drag does.
+    var refused = false;
+    var dragFrom = null;
+    document.addEventListener('pointerlockerror', function() {
+      refused = true;
+    });
+    canvas.addEventListener('mousedown', function(event) {
+      if (refused) dragFrom = {x: event.clientX, y: event.clientY};
+    }, true);
+    window.addEventListener('mouseup', function() {
+      dragFrom = null;
+    }, true);
     function moveCursor(event) {
       event.stopImmediatePropagation();
-      if (event.type == 'mousemove' && captured()) {
+      if (event.type != 'mousemove') return;
+      if (captured()) {
         browserCursor.moveBy(event.movementX, event.movementY);
+      } else if (dragFrom) {
+        var dx = event.clientX - dragFrom.x;
+        var dy = event.clientY - dragFrom.y;
+        dragFrom = {x: event.clientX, y: event.clientY};
+        browserCursor.moveBy(browserCursor.windowPixels(dx), browserCursor.windowPixels(dy));
       }
     }
     canvas.addEventListener('mousemove', moveCursor, true);

@@ -4,7 +4,7 @@
 // reaches, so the rules of turning and zooming stay in the program.
 mergeInto(LibraryManager.library, {
   // Installed as the script loads, before main.
-  $installTouchInput__deps: ['$GLFW', '$browserCursor', '$pageCanvas'],
+  $installTouchInput__deps: ['$GLFW', '$browserCursor'],
   $installTouchInput__postset: 'installTouchInput();',
   $installTouchInput: function() {
     var canvas = Module['canvas'];
@@ -16,12 +16,7 @@ mergeInto(LibraryManager.library, {
     // pinch across the canvas's width turns it by 80 notches.
     var notchPixels = 10;
 
-    // Window pixels in a length on the shown canvas, so that a drag across the canvas turns the
-    // view as the mouse does across the whole window, whatever size the page shows it at and
-    // however many device pixels its drawing buffer has.
-    function windowPixels(cssPixels) {
-      return cssPixels * pageCanvas.windowWidth / canvas.getBoundingClientRect().width;
-    }
+    var windowPixels = browserCursor.windowPixels;
 
     function spread() {
       var points = Array.from(fingers.values());

@@ -16,8 +16,9 @@ mkdir -p "$folder"
 # CMake's archive reader turns the zip's path into the locale's character set, which in a session
 # with no locale holds no letter outside ASCII; C.UTF-8, which every Debian has, holds them all.
 (cd "$folder" && LC_ALL=C.UTF-8 cmake -E tar xf "$zip")
-expected=$(printf '%s\n' "$top" "$top/index.html" "$top/Tessaravine_Colors.js" "$top/LICENSE.txt" \
-  "$top/THIRD_PARTY_NOTICES.txt" | sort)
+expected=$(printf '%s\n' "$top" "$top/index.html" "$top/Tessaravine_Colors.css" \
+  "$top/Tessaravine_Colors_page.js" "$top/Tessaravine_Colors.png" "$top/Tessaravine_Colors.js" \
+  "$top/LICENSE.txt" "$top/THIRD_PARTY_NOTICES.txt" | sort)
 if ! diff -u <(echo "$expected") <(cd "$folder" && find . -mindepth 1 | sed 's|^\./||' | sort); then
   echo "The zip does not hold exactly the page's files (- missing, + not expected)."
   exit 1

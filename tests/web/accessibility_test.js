@@ -1,10 +1,13 @@
 // The page as assistive technology meets it: axe-core, pinned with the browser driver's client,
 // finds no violation on a phone's screen or on a desktop's, while the program runs and after its
-// end; the status line is a live region, and the buttons' names begin with the letters they show.
+// end; the status line is a live region, and the buttons' names begin with the letters they show;
+// in forced colours, as Windows' high contrast gives them, a held button and the canvas's place
+// after the end stand out from the page.
 'use strict';
 
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
+const { PNG } = require('pngjs');
 const { describe, it } = require('node:test');
 const web = require('./page_session.js');
 
@@ -27,8 +30,51 @@ const sizes = [
   { width: 1280, height: 800 },
 ];
 
+// How far apart two pixels of a picture are: the sum of their channels' differences.
+function apart(shot, [x0, y0], [x1, y1]) {
+  const at = (x, y) => (Math.round(y) * shot.width + Math.round(x)) * 4;
+  let sum = 0;
+  for (let channel = 0; channel < 3; ++channel) {
+    sum += Math.abs(shot.data[at(x0, y0) + channel] - shot.data[at(x1, y1) + channel]);
+  }
+  return sum;
+}
+
+function boxOf(selector) {
+  const { left, top, right, bottom } = document.querySelector(selector).getBoundingClientRect();
+  return { left, top, right, bottom };
+}
+
 describe('assistive technology', () => {
   const session = web.useSession();
+
+  const forcedCase = "in forced colours a held button and the canvas's place after the end show";
+  it(forcedCase, { skip: web.lacks.forcedColours }, async () => {
+    const run = await web.openPage(session, { forcedColours: true });
+    const page = run.page;
+    const held = await page.evaluate(boxOf, 'button[aria-label="Fly forward"]');
+    const idle = await page.evaluate(boxOf, 'button[aria-label="Fly backward"]');
+    const middle = await web.buttonMiddle(page, 'Fly forward');
+    await page.mouseMove(middle.x, middle.y);
+    await page.mouseDown();
+    await web.frames(page, 3);
+    const holding = PNG.sync.read(await page.screenshot());
+    await page.mouseUp();
+    // Inside the border, clear of the glyph.
+    const inside = (box) => [box.left + 5, box.top + 5];
+    const heldApart = apart(holding, inside(held), inside(idle));
+    assert.ok(heldApart >= 150, `a held button is ${heldApart} from an idle one`);
+
+    await page.press('Escape');
+    await web.waitForStatusLine(page, web.endedWithZero);
+    await web.frames(page, 3);
+    const ended = PNG.sync.read(await page.screenshot());
+    const stage = await page.evaluate(boxOf, '#stage');
+    const height = (stage.top + stage.bottom) / 2;
+    const placeApart = apart(ended, [stage.left - 1, height], [stage.left - 12, height]);
+    assert.ok(placeApart >= 150, `the canvas's edge is ${placeApart} from the page`);
+    await page.close();
+  });
 
   for (const viewport of sizes) {
     const size = `${viewport.width} x ${viewport.height}`;

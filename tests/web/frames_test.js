@@ -9,6 +9,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
+const { PNG } = require('pngjs');
 const { describe, it, before, after } = require('node:test');
 const { servePage } = require('../../browser_driver/page_server.js');
 const web = require('./page_session.js');
@@ -28,6 +29,13 @@ function reportToHost() {
     ++draws;
     return drawElements.apply(this, args);
   };
+  // Which of the page's parts the frame shows whole at its scroll.
+  const shown = (id) => {
+    const box = document.getElementById(id)?.getBoundingClientRect();
+    const { clientWidth, clientHeight } = document.documentElement;
+    return !!box && box.left >= 0 && box.top >= 0 && box.right <= clientWidth &&
+      box.bottom <= clientHeight;
+  };
   setInterval(() => {
     const status = document.getElementById('status');
     const canvas = document.getElementById('canvas');
@@ -35,6 +43,12 @@ function reportToHost() {
       {
         status: status ? status.textContent : '',
         canvasWidth: canvas ? canvas.getBoundingClientRect().width : 0,
+        shown: ['canvas', 'status', 'keys'].filter(shown),
+        statusMiddle: status && [
+          status.getBoundingClientRect().left + 20,
+          (status.getBoundingClientRect().top + status.getBoundingClientRect().bottom) / 2,
+        ],
+        scrolled: window.scrollY,
         draws,
         errors,
       },
@@ -56,6 +70,12 @@ function hostPage(source, sandbox, width, height) {
 }
 
 const advice = 'This page is in a frame sandboxed without "allow-same-origin"';
+const refusedCapture =
+  'The browser will not let this page capture the mouse in this frame (a frame sandboxed ' +
+  'without "allow-pointer-lock" does not): drag on the picture with the mouse to look around ' +
+  "instead. The host can add allow-pointer-lock to the frame's sandbox.";
+
+const everything = ['canvas', 'status', 'keys'];
 
 const frames = [
   { name: 'no sandbox', sandbox: null, runs: true },
@@ -77,7 +97,16 @@ const frames = [
     page: 'file_page/index.html',
     runs: true,
   },
-  { name: 'of 400 x 300', sandbox: null, size: [400, 300], runs: true },
+  // An article's column: the canvas, the status line and the buttons in view without a scroll.
+  { name: 'of 700 x 600', sandbox: null, size: [700, 600], runs: true, shows: everything },
+  { name: 'of 700 x 400', sandbox: null, size: [700, 400], runs: true, shows: everything },
+  {
+    name: 'of 400 x 300',
+    sandbox: null,
+    size: [400, 300],
+    runs: true,
+    shows: ['canvas', 'status'],
+  },
   { name: 'of 200 x 150', sandbox: null, size: [200, 150], runs: true },
 ];
 
@@ -146,10 +175,117 @@ describe('in a frame on another origin', () => {
         assert.ok(!report.status.includes('ended'), JSON.stringify(report));
         const widest = Math.min(800, width, (height * 4) / 3);
         assert.ok(report.canvasWidth >= 0.6 * widest, JSON.stringify(report));
+        for (const part of frame.shows ?? []) {
+          assert.ok(report.shown.includes(part), `${part} out of view: ${JSON.stringify(report)}`);
+        }
       }
       await page.close();
     });
   }
+
+  // A click on the canvas asks to capture the mouse, which such a frame refuses: the page says why
+  // and what helps, and the mouse dragged on the canvas turns the view to the right, as a finger
+  // dragged does, moving the light cube, which stands still, to the left.
+  const uncapturedCase =
+    'a frame sandboxed without allow-pointer-lock: the page says so, and a drag turns the view';
+  it(uncapturedCase, async () => {
+    const source = session.server.address('Tessaravine_Colors.html', [[reportToHost]]);
+    const sandbox = 'allow-scripts allow-same-origin';
+    fs.writeFileSync(path.join(hostFolder, 'host_drag.html'), hostPage(source, sandbox, 840, 800));
+    const page = await session.browser.newPage();
+    await page.setViewport({ width: 880, height: 840 });
+    await page.goto(host.address('host_drag.html'));
+    const said = (wanted) => window.frameReport?.status.includes(wanted);
+    await page.waitFor(said, web.startMilliseconds, session.version);
+    await page.click(220, 200);
+    await page.waitFor(said, web.startMilliseconds, refusedCapture);
+    for (let press = 0; press < 3; ++press) {
+      await page.press('r');
+      await web.frames(page, 2);
+    }
+    const lightCube = async () => {
+      await web.frames(page, 4);
+      return web.lightCubeBox(PNG.sync.read(await page.screenshot('iframe')));
+    };
+    const before = await lightCube();
+    await page.mouseMove(220, 300);
+    await page.mouseDown();
+    await page.mouseMove(320, 300, 10);
+    await page.mouseUp();
+    const after = await lightCube();
+    assert.ok(before && after, 'no light cube');
+    assert.ok(after.x0 < before.x0 - 50, `the light cube from x ${before.x0} to ${after.x0}`);
+    const report = await page.evaluate(() => window.frameReport);
+    assert.deepStrictEqual(report.errors, [], JSON.stringify(report));
+    await page.close();
+  });
+
+  // An article's frame below the fold, lazy: it starts only once scrolled to; the wheel over the
+  // canvas zooms and scrolls not the article; Tab goes through the buttons and out of the frame,
+  // to the article's next link.
+  const articleCase =
+    'a lazy frame in an article starts when scrolled to; the wheel and Tab stay its own';
+  it(articleCase, async () => {
+    const source = session.server.address('Tessaravine_Colors.html', [[reportToHost]]);
+    const article = `<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>An article</title></head>
+<body style="margin:0">
+<script>addEventListener('message', (event) => { window.frameReport = event.data; });</script>
+<p style="height:6000px">The article's text.</p>
+<iframe src="${source}" loading="lazy" width="700" height="600" style="border:0;display:block">
+</iframe>
+<a id="after" href="#after">The article's next link</a>
+<p style="height:1000px"></p>
+</body></html>
+`;
+    fs.writeFileSync(path.join(hostFolder, 'host_article.html'), article);
+    const page = await session.browser.newPage();
+    await page.setViewport({ width: 740, height: 640 });
+    await page.goto(host.address('host_article.html'));
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    // Far below the fold, past the distance at which Chromium loads a lazy frame ahead.
+    assert.equal(await page.evaluate(() => window.frameReport ?? null), null, 'the frame started');
+    await page.evaluate(() => window.scrollTo(0, 6000));
+    const said = (wanted) => window.frameReport?.status.includes(wanted);
+    await page.waitFor(said, web.startMilliseconds, session.version);
+    const [x, y] = (await page.evaluate(() => window.frameReport)).statusMiddle;
+    await page.mouseMove(300, 200);
+    for (let notch = 0; notch < 3; ++notch) await page.wheel(100);
+    await web.frames(page, 5);
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    assert.equal(await page.evaluate(() => window.scrollY), 6000, 'the wheel scrolled the host');
+    assert.equal((await page.evaluate(() => window.frameReport)).scrolled, 0, 'and the frame');
+    await page.click(Math.round(x), Math.round(y));
+    for (let button = 0; button < 12; ++button) await page.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'after');
+    const report = await page.evaluate(() => window.frameReport);
+    assert.deepStrictEqual(report.errors, [], JSON.stringify(report));
+    await page.close();
+  });
+
+  // The frame's page is taller than an article's frame: the keys that a visitor presses in it,
+  // once a click has given it the focus, scroll neither the frame nor the host.
+  it('in a frame of 700 x 600, Space and the arrows scroll nothing', async () => {
+    const source = session.server.address('Tessaravine_Colors.html', [[reportToHost]]);
+    fs.writeFileSync(path.join(hostFolder, 'host_keys.html'), hostPage(source, null, 700, 600));
+    const page = await session.browser.newPage();
+    await page.setViewport({ width: 740, height: 640 });
+    await page.goto(host.address('host_keys.html'));
+    const said = (wanted) => window.frameReport?.status.includes(wanted);
+    await page.waitFor(said, web.startMilliseconds, session.version);
+    const [x, y] = (await page.evaluate(() => window.frameReport)).statusMiddle;
+    await page.click(Math.round(x), Math.round(y));
+    for (const key of [' ', 'ArrowDown', ' ', 'ArrowRight']) {
+      await page.press(key);
+      await web.frames(page, 3);
+    }
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    const report = await page.evaluate(() => window.frameReport);
+    assert.equal(report.scrolled, 0, JSON.stringify(report));
+    assert.equal(await page.evaluate(() => window.scrollY), 0);
+    assert.deepStrictEqual(report.errors, [], JSON.stringify(report));
+    await page.close();
+  });
 
   for (const [index, action] of hostActions.entries()) {
     it(`a frame ${action.name}`, async () => {

@@ -95,8 +95,8 @@ describe("the page's picture", () => {
   it('is refused by the command for a program that aborted', async () => {
     const site = path.join(folder, 'site');
     fs.mkdirSync(site);
-    for (const kind of ['html', 'js', 'data']) {
-      const name = `Tessaravine_Colors.${kind}`;
+    const files = ['.html', '.css', '_page.js', '.png', '.js', '.data'];
+    for (const name of files.map((ending) => `Tessaravine_Colors${ending}`)) {
       fs.copyFileSync(path.join(build, name), path.join(site, name));
     }
     const picture = path.join(folder, 'aborted.png');

@@ -1,6 +1,7 @@
 // The page's server as a browser meets it: each file gzip-compressed where the request takes
 // gzip and the file is worth it, a rebuilt file never served from its old bytes, revalidation by
-// the file's version, and nothing from outside its folder.
+// the file's version, nothing from outside its folder; and a host of another kind, as its options
+// make it.
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -51,10 +52,10 @@ after(async () => {
   fs.rmSync(top, { recursive: true, force: true });
 });
 
-// One request of the raw path (sent as it is, unnormalised); resolves to { status, headers, body }
-// with the body as it came over the wire.
-function get(rawPath, requestHeaders = {}) {
-  const { port } = new URL(server.origin);
+// One request of the raw path (sent as it is, unnormalised), to the server or another; resolves to
+// { status, headers, body } with the body as it came over the wire.
+function get(rawPath, requestHeaders = {}, from = server) {
+  const { port } = new URL(from.origin);
   return new Promise((resolve, reject) => {
     const request = http.get({ host: '127.0.0.1', port, path: rawPath, headers: requestHeaders });
     request.on('error', reject);
@@ -193,4 +194,52 @@ test('nothing outside the folder is served, however the path is written', async 
   }
   assert.equal((await get('/%E0%A4%A')).status, 400);
   assert.equal((await get('/sub')).status, 404, 'a folder is not a file');
+});
+
+// A host of another kind, as the hosts test makes them: the folder under a sub-path, brotli before
+// gzip, another type or none, replies in place of files, and, under a Content-Security-Policy, the
+// preludes as scripts of the page's origin; every request listed.
+test('a host of another kind sends what its options say, and lists its requests', async () => {
+  const policy = "default-src 'self'";
+  const other = await servePage(folder, { 'Content-Security-Policy': policy }, {
+    base: '/projects/demo/',
+    brotli: true,
+    types: { '.wasm': 'application/octet-stream', '.data': null },
+    replies: { 'page.js': { status: 404 }, 'sub/style.css': { type: 'text/html', body: '<p>' } },
+  });
+  const ask = (raw, headers = {}) => get(raw, headers, other);
+  try {
+    const wasm = await ask('/projects/demo/page.wasm', { 'Accept-Encoding': 'gzip, br' });
+    assert.equal(wasm.headers['content-type'], 'application/octet-stream');
+    assert.equal(wasm.headers['content-encoding'], 'br');
+    assert.equal(wasm.headers['content-security-policy'], policy);
+    assert.deepEqual(zlib.brotliDecompressSync(wasm.body), onDisk('page.wasm'));
+    const gzipped = await ask('/projects/demo/page.wasm', { 'Accept-Encoding': 'gzip' });
+    assert.deepEqual(zlib.gunzipSync(gzipped.body), onDisk('page.wasm'));
+    const data = await ask('/projects/demo/page.data');
+    assert.equal(data.status, 200);
+    assert.equal(data.headers['content-type'], undefined);
+    assert.equal((await ask('/projects/demo/page.js')).status, 404);
+    const replaced = await ask('/projects/demo/sub/style.css');
+    assert.equal(replaced.headers['content-type'], 'text/html');
+    assert.equal(replaced.body.toString(), '<p>');
+    assert.equal((await ask('/page.wasm')).status, 404, 'nothing outside the sub-path');
+
+    const address = new URL(other.address('page.html', [[(word) => (window.said = word), 'hi']]));
+    assert.equal(address.pathname, '/projects/demo/page.html');
+    const page = await ask(address.pathname + address.search);
+    const html = page.body.toString();
+    const source = html.match(/<head><script src="([^"]+)"><\/script><title>/)?.[1];
+    assert.ok(source, html);
+    const script = await ask(new URL(source, address).pathname + new URL(source, address).search);
+    assert.equal(script.headers['content-type'], 'text/javascript');
+    assert.equal(script.headers['content-security-policy'], policy);
+    assert.match(script.body.toString(), /^\(.*\)\("hi"\);$/s);
+    assert.deepStrictEqual(
+      other.requests.map((request) => request.path),
+      ['page.wasm', 'page.wasm', 'page.data', 'page.js', 'sub/style.css', 'page.html', 'page.html'],
+    );
+  } finally {
+    await other.close();
+  }
 });

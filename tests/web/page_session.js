@@ -184,10 +184,12 @@ let openings = 0;
 // (removeFiles: [...]), more scripts to run before the page's own (preludes: [[fn, ...args]]), the
 // viewport ({ width, height, phone, touch, scale }; 840 x 800 by default, room for the whole
 // 800 x 600 canvas), another page of the web build (page: 'file_page/index.html'), opened from its
-// file instead of served (fromFile: true).
+// file instead of served (fromFile: true), served by a host of the test's own instead (server),
+// in forced colours (forcedColours: true).
 async function openPage(session, options = {}) {
   const page = await session.browser.newPage();
   await page.setViewport(options.viewport ?? { width: 840, height: 800 });
+  if (options.forcedColours) await page.forcedColours();
   const preludes = [
     [recordPage, `tessaravine-test-${++openings}`],
     [options.hidePolygonMode ? hidePolygonMode : watchPolygonMode],
@@ -202,7 +204,7 @@ async function openPage(session, options = {}) {
     session.files.push(file);
     await page.goto(file.address);
   } else {
-    await page.goto(session.server.address(name, preludes));
+    await page.goto((options.server ?? session.server).address(name, preludes));
   }
   await waitForStart(page);
   return { page };

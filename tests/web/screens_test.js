@@ -25,6 +25,7 @@ function layout() {
     pixelRatio: window.devicePixelRatio,
     canvas: box(canvas),
     intro: box(document.getElementById('intro')),
+    status: box(document.getElementById('status')),
     buttons: [...document.querySelectorAll('#keys button')].map(box),
     drawingBuffer: [canvas.width, canvas.height],
     viewport: [...gl.getParameter(gl.VIEWPORT)],
@@ -65,19 +66,24 @@ const densities = [
 ];
 
 // Windows of every size from 400 x 300 up, the odd ones among them: 4:3 exactly, a pixel taller,
-// wide and short, and a netbook's.
+// wide and short, and a netbook's; and, in CSS pixels, windows of 1280 x 800 and 1920 x 1080 at a
+// zoom of 200 %.
 const windows = [
   [400, 300],
   [400, 301],
+  [640, 400],
   [640, 480],
   [800, 450],
   [800, 600],
+  [960, 540],
   [1024, 600],
 ];
 
 // The page as large as it fits in a window of the size given: the canvas at least 0.6 of the
-// widest 4:3 picture, 800 x 600 at most, that the window could hold; nothing wider than the
-// window; every button within its width, if a scroll down; and the scene drawn whole.
+// widest 4:3 picture, 800 x 600 at most, that the window could hold, centred, and the text beside
+// it with it; nothing wider than the window; the status line in view; every button within its
+// width, and in view where the window is at least 480 pixels high, if a scroll down in a shorter
+// one; and the scene drawn whole.
 async function expectFitted(run, width, height) {
   const seen = await run.page.evaluate(layout);
   const overflow = await run.page.evaluate(() => document.documentElement.scrollWidth);
@@ -90,7 +96,11 @@ async function expectFitted(run, width, height) {
   assert.ok(seen.canvas.left >= 0 && seen.canvas.right <= seen.window.width + 0.5, said);
   for (const button of seen.buttons) {
     assert.ok(button.left >= 0 && button.right <= seen.window.width, `a button: ${said}`);
+    if (height >= 480) assert.ok(inView(button, seen.window), `a button out of view: ${said}`);
   }
+  assert.ok(inView(seen.status, seen.window), `the status line out of view: ${said}`);
+  const right = seen.intro.left > seen.canvas.right ? seen.intro.right : seen.canvas.right;
+  assert.ok(Math.abs(seen.canvas.left - (seen.window.width - right)) <= 1, `not centred: ${said}`);
   expectScene(await web.settled(run));
 }
 

@@ -3,6 +3,7 @@
 
 const assert = require('node:assert/strict');
 const { describe, it } = require('node:test');
+const { servePage } = require('../../browser_driver/page_server.js');
 const web = require('./page_session.js');
 
 // A browser that refuses the page its history entry, as one does a page that rewrites it too
@@ -15,12 +16,6 @@ function refuseHistory() {
   History.prototype.replaceState = refuse;
 }
 
-// A server that gives the WebAssembly a type other than application/wasm: the browser refuses to
-// compile it as it streams in.
-function refuseStreamedWasm() {
-  WebAssembly.compileStreaming = () =>
-    Promise.reject(new TypeError("Incorrect response MIME type. Expected 'application/wasm'."));
-}
 
 describe('faults at start-up', () => {
   const session = web.useSession();
@@ -47,11 +42,19 @@ describe('faults at start-up', () => {
     await web.endWithEsc(run, [session.version]);
   });
 
+  // A server that gives the WebAssembly a type other than application/wasm, which the browser
+  // refuses to compile as it streams in.
   it('where the WebAssembly comes with another type, it is compiled from its bytes', async () => {
-    const run = await web.openPage(session, { preludes: [[refuseStreamedWasm]] });
-    assert.deepStrictEqual(await web.statusLines(run.page), [session.version]);
-    assert.ok(web.coverage(await web.settled(run), web.wholeCanvas) > 0.05);
-    await web.endWithEsc(run, [session.version]);
+    const types = { '.wasm': 'application/octet-stream' };
+    const server = await servePage(process.env.WEB_BUILD_DIR, {}, { types });
+    try {
+      const run = await web.openPage(session, { server });
+      assert.deepStrictEqual(await web.statusLines(run.page), [session.version]);
+      assert.ok(web.coverage(await web.settled(run), web.wholeCanvas) > 0.05);
+      await web.endWithEsc(run, [session.version]);
+    } finally {
+      await server.close();
+    }
   });
 
   // As on the desktop when no 3.3 context can be made: nothing printed, status -1.
