@@ -28,16 +28,22 @@ Window showProgramWindow(XSession& x) {
         return 0;
     }
     auto deadline = startDeadline();
-    while (window != 0 &&
-           x.capture(window).shareNear(0, 0, 40, 30, clearColour, screenTolerance) < 0.99) {
+    for (Screenshot shot = x.capture(window);
+         shot.shareNear(0, 0, 40, 30, clearColour, screenTolerance) < 0.99;
+         shot = x.capture(window)) {
         if (std::chrono::steady_clock::now() > deadline) {
+            // Its first pixel tells a window that stayed as the X server left it from one whose
+            // corner something else covers, such as a frame drawn inside the window.
+            Rgb corner = shot.rgb.empty() ? Rgb{} : shot.at(0, 0);
+            std::fprintf(stderr,
+                         "The window named \"%s\" showed no frame within %.0f s: its top-left "
+                         "corner never held the clear colour; its first pixel: %d, %d, %d\n",
+                         programTitle, programStartSeconds, corner.r, corner.g, corner.b);
             return 0;
         }
         sleepSeconds(0.05);
     }
-    if (window != 0) {
-        x.focus(window);
-    }
+    x.focus(window);
     return window;
 }
 
