@@ -5,6 +5,9 @@
 #                        on an X server of its own, managed by openbox (TESSARAVINE_TEST_DISPLAY
 #                        names a display to watch instead);
 #   wine_run.sh --stop   ends the server, the prefix's service processes, that X server and openbox;
+#   wine_run.sh --restart  ends the served prefix's server and its processes and serves it again on
+#                        the same display, as a new session after a change of a setting that Wine
+#                        reads as its session starts (the DPI);
 #   wine_run.sh --display prints the display that the prefix's programs open their windows on.
 # With TESSARAVINE_WINE_SERVED_DISPLAY=1, a program runs on the served prefix's X server, whatever
 # DISPLAY says: the cross-built tests, which ctest starts with the caller's environment, do.
@@ -164,6 +167,12 @@ fi
 if [ "${1:-}" = --display ]; then
   echo "$served_display"
   exit 0
+fi
+if [ "${1:-}" = --restart ]; then
+  stop_server
+  export DISPLAY=$served_display
+  start_server ''
+  exit
 fi
 if [ "${TESSARAVINE_WINE_SERVED_DISPLAY:-}" = 1 ] && [ -n "$served_display" ]; then
   export DISPLAY=$served_display

@@ -167,32 +167,48 @@ TEST_F(ProgramRunTest, ItsWindowShowsThePackageIcon) {
 // the size: a small one of 32 pixels, and a big one of 64, which Wine scales up from the 48-pixel
 // image (the nearest in size) by a filter of its own: it differs from the package icon by 8.5 in
 // the mean, where the package icon upside down differs from itself by 33.
+// As on Windows, where a new scale takes effect at the next sign-in, each change of the setting
+// is followed by a new Wine session on the same display. Wine 8 gave every program started after
+// the change the new DPI throughout, but Wine 10's desktop keeps the DPI it started with as the
+// screen's: GLFW then sized the window's frame for 96 DPI while Wine drew a frame for 192 inside
+// it, leaving 798 x 573 pixels of picture under a caption of Wine's own in an 800 x 600 window.
 class TwiceTheDpiTest : public ProgramRunTest {
   protected:
     void SetUp() override {
         ProgramRunTest::SetUp();
         ASSERT_EQ(setLogPixels("192"), 0);
+        ASSERT_EQ(runLauncher({"--restart"}), 0);
     }
-    // Back to the prefix's own setting, which gives no value there: 96 DPI.
-    void TearDown() override { EXPECT_EQ(setLogPixels(""), 0); }
+    // Back to the prefix's own setting, which gives no value there: 96 DPI, for the tests after
+    // this one on the same Wine server.
+    void TearDown() override {
+        EXPECT_EQ(setLogPixels(""), 0);
+        EXPECT_EQ(runLauncher({"--restart"}), 0);
+    }
+
+    // Runs the program's launcher with the arguments; its exit status.
+    static int runLauncher(const std::vector<std::string>& arguments) {
+        const char* launcher = std::getenv(programLauncherVariable);
+        ChildStart start;
+        start.arguments = {launcher != nullptr ? launcher : ""};
+        start.arguments.insert(start.arguments.end(), arguments.begin(), arguments.end());
+        ChildProcess child = startChild(start);
+        return waitForChild(child).status;
+    }
 
     // Sets the value, or removes it where value is empty, through the program's launcher; the
     // reg tool's exit status.
     static int setLogPixels(const std::string& value) {
-        const char* launcher = std::getenv(programLauncherVariable);
-        ChildStart start;
-        start.arguments = {launcher != nullptr ? launcher : "",
-                           "reg",
-                           value.empty() ? "delete" : "add",
-                           "HKCU\\Control Panel\\Desktop",
-                           "/v",
-                           "LogPixels",
-                           "/f"};
+        std::vector<std::string> arguments = {"reg",
+                                              value.empty() ? "delete" : "add",
+                                              "HKCU\\Control Panel\\Desktop",
+                                              "/v",
+                                              "LogPixels",
+                                              "/f"};
         if (!value.empty()) {
-            start.arguments.insert(start.arguments.end(), {"/t", "REG_DWORD", "/d", value});
+            arguments.insert(arguments.end(), {"/t", "REG_DWORD", "/d", value});
         }
-        ChildProcess reg = startChild(start);
-        return waitForChild(reg).status;
+        return runLauncher(arguments);
     }
 };
 
