@@ -22,8 +22,10 @@ debian_root_user_namespace=()
 # Where the packages that the fresh roots download are kept between runs, a folder for each
 # release: each root starts with them in its apt cache, where apt takes those of the versions it
 # would download, and hands back those it downloaded. The root itself is made afresh each time.
-# FRESH_ROOT_CACHE names another folder; set empty, nothing is kept.
-debian_root_caches=${XDG_CACHE_HOME:-$HOME/.cache}/tessaravine-colors/fresh-roots
+# FRESH_ROOT_CACHE names another folder; set empty, nothing is kept, as where there is no HOME.
+debian_root_caches=
+[ -z "${XDG_CACHE_HOME:-${HOME:-}}" ] ||
+  debian_root_caches=${XDG_CACHE_HOME:-$HOME/.cache}/tessaravine-colors/fresh-roots
 debian_root_caches=${FRESH_ROOT_CACHE-$debian_root_caches}
 # The cache of the root being made, once make_debian_root has made it.
 debian_root_cache=
