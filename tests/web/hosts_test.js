@@ -106,12 +106,11 @@ function recordViolations() {
 // moved since it began, where the browser reports that, and keeps each move in window.layoutShifts
 // with what moved (each element, its box before and after), for a failure to name. A move that
 // the browser marks as following input is the browser's, not the page's: the test gives none, but
-// a loaded machine may lay the page out before the window has its size (one 0 wide), and the
-// whole layout then moves as it gets it. The window's size as the page began tells that case.
+// a loaded machine may lay the page out before the window has its size (its canvas 1 pixel wide),
+// and the whole layout then moves as it gets it, a move that the layout-shift score leaves out.
 function recordLayoutShifts() {
   window.layoutShift = 0;
   window.layoutShifts = [];
-  window.firstWindow = [innerWidth, innerHeight];
   const name = (node) => {
     if (!(node instanceof Element)) return node ? node.nodeName : 'a node since removed';
     return node.localName + (node.id ? `#${node.id}` : '');
@@ -201,17 +200,11 @@ describe('on hosts as sites host it', () => {
       assert.deepStrictEqual(laidOut.boxes[2].slice(2), [800, 600]);
       assert.deepStrictEqual(await run.page.evaluate(iconSize), [64, 64]);
       if (!web.lacks.layoutShifts) {
-        const [moved, shifts, firstWindow] = await run.page.evaluate(() => [
+        const [moved, shifts] = await run.page.evaluate(() => [
           window.layoutShift,
           window.layoutShifts,
-          window.firstWindow,
         ]);
-        const what = `${JSON.stringify(shifts)}, in a window first ${firstWindow.join(' x ')}`;
-        assert.equal(moved, 0, `the layout moved: ${what}`);
-        if (shifts.length > 0) {
-          const sized = [viewport.width, viewport.height];
-          assert.notDeepStrictEqual(firstWindow, sized, `the layout moved after input: ${what}`);
-        }
+        assert.equal(moved, 0, `the layout moved: ${JSON.stringify(shifts)}`);
       }
       assert.equal(await run.page.evaluate(() => window.crossOriginIsolated), !!host.isolated);
       const wasm = server.requests.filter((request) => request.path === 'Tessaravine_Colors.wasm');
