@@ -39,6 +39,15 @@ const running = [
   { name: 'a sub-path', base: '/projects/demo/' },
   // The page's own script a second late: the page is laid out before it runs, once.
   { name: 'a slow host', delays: { 'Tessaravine_Colors_page.js': 1000 } },
+  // The program's files late, its script last: they come in another order than from a fast host.
+  {
+    name: "a slow host for the program's files",
+    delays: {
+      'Tessaravine_Colors.data': 500,
+      'Tessaravine_Colors.wasm': 1000,
+      'Tessaravine_Colors.js': 1500,
+    },
+  },
   { name: 'brotli', brotli: true },
   {
     name: 'all at once',
@@ -94,11 +103,33 @@ function recordViolations() {
 }
 
 // Runs in the page before its own scripts: adds up in window.layoutShift how far its layout has
-// moved since it began, where the browser reports that.
+// moved since it began, where the browser reports that, and keeps each move in window.layoutShifts
+// with what moved (each element, its box before and after), for a failure to name. A move that
+// the browser marks as following input is the browser's, not the page's: the test gives none, but
+// a loaded machine may lay the page out before the window has its size (its canvas 1 pixel wide),
+// and the whole layout then moves as it gets it, a move that the layout-shift score leaves out.
 function recordLayoutShifts() {
   window.layoutShift = 0;
+  window.layoutShifts = [];
+  const name = (node) => {
+    if (!(node instanceof Element)) return node ? node.nodeName : 'a node since removed';
+    return node.localName + (node.id ? `#${node.id}` : '');
+  };
+  const box = (rectangle) => [rectangle.x, rectangle.y, rectangle.width, rectangle.height];
   new PerformanceObserver((list) => {
-    for (const entry of list.getEntries()) window.layoutShift += entry.value;
+    for (const entry of list.getEntries()) {
+      if (!entry.hadRecentInput) window.layoutShift += entry.value;
+      window.layoutShifts.push({
+        value: entry.value,
+        input: entry.hadRecentInput,
+        at: Math.round(entry.startTime),
+        sources: entry.sources.map((source) => ({
+          node: name(source.node),
+          from: box(source.previousRect),
+          to: box(source.currentRect),
+        })),
+      });
+    }
   }).observe({ type: 'layout-shift', buffered: true });
 }
 
@@ -169,7 +200,11 @@ describe('on hosts as sites host it', () => {
       assert.deepStrictEqual(laidOut.boxes[2].slice(2), [800, 600]);
       assert.deepStrictEqual(await run.page.evaluate(iconSize), [64, 64]);
       if (!web.lacks.layoutShifts) {
-        assert.equal(await run.page.evaluate(() => window.layoutShift), 0, 'the layout moved');
+        const [moved, shifts] = await run.page.evaluate(() => [
+          window.layoutShift,
+          window.layoutShifts,
+        ]);
+        assert.equal(moved, 0, `the layout moved: ${JSON.stringify(shifts)}`);
       }
       assert.equal(await run.page.evaluate(() => window.crossOriginIsolated), !!host.isolated);
       const wasm = server.requests.filter((request) => request.path === 'Tessaravine_Colors.wasm');
