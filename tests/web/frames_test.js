@@ -57,6 +57,9 @@ function reportToHost() {
   }, 100);
 }
 
+// Whether the frame's page has reported a status line holding WANTED; run in the host page.
+const statusSays = (wanted) => window.frameReport?.status.includes(wanted);
+
 // The host's page: one frame, and the last report from it.
 function hostPage(source, sandbox, width, height) {
   const sandboxed = sandbox === null ? '' : ` sandbox="${sandbox}"`;
@@ -152,6 +155,18 @@ describe('in a frame on another origin', () => {
     fs.rmSync(hostFolder, { recursive: true, force: true });
   });
 
+  // Serves the host page NAME, whose frame of SIZE ([width, height]) holds SOURCE, sandboxed as
+  // SANDBOX says (null: not at all), opens it in a window 40 pixels larger each way and waits until
+  // the frame's status line says WANTED; the browser's page.
+  async function openHostPage(name, source, sandbox, [width, height], wanted) {
+    fs.writeFileSync(path.join(hostFolder, name), hostPage(source, sandbox, width, height));
+    const page = await session.browser.newPage();
+    await page.setViewport({ width: width + 40, height: height + 40 });
+    await page.goto(host.address(name));
+    await page.waitFor(statusSays, web.startMilliseconds, wanted);
+    return page;
+  }
+
   for (const [index, frame] of frames.entries()) {
     const [width, height] = frame.size ?? [840, 800];
     const outcome = frame.runs ? 'the page runs' : 'the page says what helps';
@@ -159,14 +174,9 @@ describe('in a frame on another origin', () => {
       assert.notEqual(host.origin, new URL(session.server.address('x')).origin);
       const server = frame.cors ? withCors : session.server;
       const source = server.address(frame.page ?? 'Tessaravine_Colors.html', [[reportToHost]]);
-      const name = `host_${index}.html`;
-      fs.writeFileSync(path.join(hostFolder, name), hostPage(source, frame.sandbox, width, height));
-      const page = await session.browser.newPage();
-      await page.setViewport({ width: width + 40, height: height + 40 });
-      await page.goto(host.address(name));
       const expected = frame.runs ? session.version : advice;
-      const said = (wanted) => window.frameReport?.status.includes(wanted);
-      await page.waitFor(said, web.startMilliseconds, expected);
+      const page = await openHostPage(`host_${index}.html`, source, frame.sandbox, [width, height],
+                                      expected);
       await web.frames(page, 10);
       const report = await page.evaluate(() => window.frameReport);
       assert.ok(report.status.includes(expected), JSON.stringify(report));
@@ -191,14 +201,9 @@ describe('in a frame on another origin', () => {
   it(uncapturedCase, async () => {
     const source = session.server.address('Tessaravine_Colors.html', [[reportToHost]]);
     const sandbox = 'allow-scripts allow-same-origin';
-    fs.writeFileSync(path.join(hostFolder, 'host_drag.html'), hostPage(source, sandbox, 840, 800));
-    const page = await session.browser.newPage();
-    await page.setViewport({ width: 880, height: 840 });
-    await page.goto(host.address('host_drag.html'));
-    const said = (wanted) => window.frameReport?.status.includes(wanted);
-    await page.waitFor(said, web.startMilliseconds, session.version);
+    const page = await openHostPage('host_drag.html', source, sandbox, [840, 800], session.version);
     await page.click(220, 200);
-    await page.waitFor(said, web.startMilliseconds, refusedCapture);
+    await page.waitFor(statusSays, web.startMilliseconds, refusedCapture);
     for (let press = 0; press < 3; ++press) {
       await page.press('r');
       await web.frames(page, 2);
@@ -246,8 +251,7 @@ describe('in a frame on another origin', () => {
     // Far below the fold, past the distance at which Chromium loads a lazy frame ahead.
     assert.equal(await page.evaluate(() => window.frameReport ?? null), null, 'the frame started');
     await page.evaluate(() => window.scrollTo(0, 6000));
-    const said = (wanted) => window.frameReport?.status.includes(wanted);
-    await page.waitFor(said, web.startMilliseconds, session.version);
+    await page.waitFor(statusSays, web.startMilliseconds, session.version);
     const [x, y] = (await page.evaluate(() => window.frameReport)).statusMiddle;
     await page.mouseMove(300, 200);
     for (let notch = 0; notch < 3; ++notch) await page.wheel(100);
@@ -267,12 +271,7 @@ describe('in a frame on another origin', () => {
   // once a click has given it the focus, scroll neither the frame nor the host.
   it('in a frame of 700 x 600, Space and the arrows scroll nothing', async () => {
     const source = session.server.address('Tessaravine_Colors.html', [[reportToHost]]);
-    fs.writeFileSync(path.join(hostFolder, 'host_keys.html'), hostPage(source, null, 700, 600));
-    const page = await session.browser.newPage();
-    await page.setViewport({ width: 740, height: 640 });
-    await page.goto(host.address('host_keys.html'));
-    const said = (wanted) => window.frameReport?.status.includes(wanted);
-    await page.waitFor(said, web.startMilliseconds, session.version);
+    const page = await openHostPage('host_keys.html', source, null, [700, 600], session.version);
     const [x, y] = (await page.evaluate(() => window.frameReport)).statusMiddle;
     await page.click(Math.round(x), Math.round(y));
     for (const key of [' ', 'ArrowDown', ' ', 'ArrowRight']) {
@@ -290,13 +289,8 @@ describe('in a frame on another origin', () => {
   for (const [index, action] of hostActions.entries()) {
     it(`a frame ${action.name}`, async () => {
       const source = session.server.address('Tessaravine_Colors.html', [[reportToHost]]);
-      const name = `host_action_${index}.html`;
-      fs.writeFileSync(path.join(hostFolder, name), hostPage(source, null, 840, 800));
-      const page = await session.browser.newPage();
-      await page.setViewport({ width: 880, height: 840 });
-      await page.goto(host.address(name));
-      const said = (wanted) => window.frameReport?.status.includes(wanted);
-      await page.waitFor(said, web.startMilliseconds, session.version);
+      const page = await openHostPage(`host_action_${index}.html`, source, null, [840, 800],
+                                      session.version);
       await page.evaluate(action.act);
       // The program has drawn since, some frames' worth, on a canvas laid out again at the frame's
       // size: a report sent while the frame was still 0 pixels high may arrive after the act.
